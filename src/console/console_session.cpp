@@ -1,0 +1,87 @@
+// Start and end of the console services.
+#include "console/console_session.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "console/host_terminal.h"
+#include "console/keyboard.h"
+#include "console/output.h"
+#include "console/renderer.h"
+#include "console/run_errors.h"
+#include "console/screen.h"
+
+namespace lpda {
+
+namespace {
+
+bool running = false;
+
+void start_renderer(int rows, int cols, bool utf8, bool linux_console) {
+    TerminalView& v = terminal_view();
+    v = TerminalView{};
+    v.rows = rows;
+    v.cols = cols;
+    v.utf8 = utf8;
+    v.linux_console = linux_console;
+    std::string bytes;
+    render_start(v, bytes);
+    write_terminal(bytes);
+}
+
+bool term_is_linux_console() {
+    const char* term = std::getenv("TERM");
+    return term && std::strcmp(term, "linux") == 0;
+}
+
+}  // namespace
+
+void start_console() {
+    reset_run_state();
+    reset_keyboard();
+    start_host_terminal();
+    const HostIo& io = host_io();
+    reset_console(io.stdout_console ? Destination::terminal : Destination::stream);
+    if (io.stdout_console) {
+        int rows = 0;
+        int cols = 0;
+        terminal_size(rows, cols);
+        start_renderer(rows, cols, locale_is_utf8(), term_is_linux_console());
+    }
+    running = true;
+}
+
+void start_scripted_console(const ScriptedConsole& setup) {
+    reset_run_state();
+    reset_keyboard();
+    start_scripted_host(setup.input, setup.output, setup.stdin_console, setup.stdout_console,
+                        setup.echo_output);
+    reset_console(setup.stdout_console ? Destination::terminal : Destination::stream);
+    if (setup.stdout_console) start_renderer(setup.rows, setup.cols, true, false);
+    running = true;
+}
+
+void stop_console() {
+    if (!running) return;
+    flush_output();
+    Console& c = console();
+    if (c.destination == Destination::terminal) {
+        std::string bytes;
+        render_end(terminal_view(), c, bytes);
+        write_terminal(bytes);
+    }
+    end_host_terminal();
+    running = false;
+}
+
+bool console_running() { return running; }
+
+void redraw_console() {
+    if (!running || console().destination != Destination::terminal) return;
+    TerminalView& v = terminal_view();
+    terminal_size(v.rows, v.cols);
+    render_invalidate(v);
+    flush_output();
+}
+
+}  // namespace lpda

@@ -1,0 +1,37 @@
+// Starting and stopping the console services for a run.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lpda {
+
+// A real run: settles the destination from standard output, sets up the
+// terminal (raw mode, modes, scroll region) where there is one.
+void start_console();
+
+// An in-process run over the given input; output is appended to `output`.
+// `stdout_console` renders to a terminal of `rows` x `cols` (the bytes in
+// `output` are then control sequences); otherwise output is a stream.
+struct ScriptedConsole {
+    std::string_view input;
+    std::string* output = nullptr;
+    bool stdin_console = false;
+    bool stdout_console = false;
+    int rows = 25;
+    int cols = 80;
+    std::string* echo_output = nullptr;
+};
+void start_scripted_console(const ScriptedConsole& setup);
+
+// Puts back what start changed: colours, cursor shape and visibility, scroll
+// region, terminal settings. Output after it is dropped. Safe to call twice.
+void stop_console();
+
+// Whether a run is under way (output before start or after stop is dropped).
+bool console_running();
+
+// Draws the whole screen again from the cells (after a resize or a stop).
+void redraw_console();
+
+}  // namespace lpda

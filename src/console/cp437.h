@@ -1,0 +1,13 @@
+// The glyphs of the PC character set (code page 437), for the bytes of a
+// typed answer that are not printable ASCII: every byte of the text takes
+// exactly one cell, so a control byte is shown as its glyph, never sent raw.
+#pragma once
+
+#include <string_view>
+
+namespace lpda {
+
+// The UTF-8 encoding of the glyph of byte `b`; printable ASCII as itself.
+std::string_view cp437_utf8(unsigned char b);
+
+}  // namespace lpda

@@ -1,0 +1,311 @@
+// Turns the bytes a terminal sends for one key press into one Key.
+//
+// Terminals send plain keys as single bytes and special keys as escape
+// sequences: CSI (ESC [) or SS3 (ESC O) followed by optional numeric
+// parameters and one final byte. The forms of xterm, VT220, rxvt/urxvt,
+// the Linux console, tmux and screen all fit that shape, apart from two
+// quirks handled here: rxvt ends its modified keys with '$', '^' or '@'
+// instead of '~', and the Linux console sends F1..F5 as ESC [ [ A..E.
+//
+// The decoder is stateless: the caller keeps the bytes it has read, calls
+// again with more of them while the answer is `incomplete`, and drops
+// `consumed` bytes once a key is complete.
+#include "console/key_decoder.h"
+
+#include <array>
+#include <optional>
+
+namespace lpda {
+
+namespace {
+
+constexpr unsigned char esc = 27;
+constexpr unsigned char del = 127;
+
+constexpr Key character(int code) { return Key{KeyKind::character, code}; }
+constexpr Key special(KeyKind kind) { return Key{kind, 0}; }
+constexpr Key function_key(int n) { return Key{KeyKind::function, n}; }
+constexpr Key unknown_key = special(KeyKind::unknown);
+
+bool is_parameter(unsigned char b) { return b >= 0x30 && b <= 0x3F; }
+bool is_intermediate(unsigned char b) { return b >= 0x20 && b <= 0x2F; }
+bool is_final(unsigned char b) { return b >= 0x40 && b <= 0x7E; }
+bool is_digit(unsigned char b) { return b >= '0' && b <= '9'; }
+
+struct FinalKey {
+    char final;
+    Key key;
+};
+
+// Keys named by their final byte alone; in both CSI and SS3 forms.
+constexpr std::array cursor_keys{
+    FinalKey{'A', special(KeyKind::up)},   FinalKey{'B', special(KeyKind::down)},
+    FinalKey{'C', special(KeyKind::right)}, FinalKey{'D', special(KeyKind::left)},
+    FinalKey{'H', special(KeyKind::home)}, FinalKey{'F', special(KeyKind::end)},
+    FinalKey{'P', function_key(1)},        FinalKey{'Q', function_key(2)},
+    FinalKey{'R', function_key(3)},        FinalKey{'S', function_key(4)},
+};
+
+// rxvt's shifted arrows. Shift means nothing to the editor.
+constexpr std::array csi_only_keys{
+    FinalKey{'a', special(KeyKind::up)},    FinalKey{'b', special(KeyKind::down)},
+    FinalKey{'c', special(KeyKind::right)}, FinalKey{'d', special(KeyKind::left)},
+};
+
+// rxvt's Ctrl-arrows, and the application keypad, whose keys stand for
+// the characters printed on them.
+constexpr std::array ss3_only_keys{
+    FinalKey{'a', special(KeyKind::up)},
+    FinalKey{'b', special(KeyKind::down)},
+    FinalKey{'c', special(KeyKind::ctrl_right)},
+    FinalKey{'d', special(KeyKind::ctrl_left)},
+    FinalKey{'M', character(13)},  FinalKey{'I', character(9)},
+    FinalKey{'j', character('*')}, FinalKey{'k', character('+')},
+    FinalKey{'l', character(',')}, FinalKey{'m', character('-')},
+    FinalKey{'n', character('.')}, FinalKey{'o', character('/')},
+    FinalKey{'X', character('=')},
+    FinalKey{'p', character('0')}, FinalKey{'q', character('1')},
+    FinalKey{'r', character('2')}, FinalKey{'s', character('3')},
+    FinalKey{'t', character('4')}, FinalKey{'u', character('5')},
+    FinalKey{'v', character('6')}, FinalKey{'w', character('7')},
+    FinalKey{'x', character('8')}, FinalKey{'y', character('9')},
+};
+
+struct NumberedKey {
+    int number;
+    Key key;
+};
+
+// The keys of the CSI n ~ family (and its rxvt endings). 7 and 8 are
+// rxvt's Home and End; 16 and 22 were never assigned, and rxvt's shifted
+// F-keys from 25 on have no place in the editor's key table.
+constexpr std::array numbered_keys{
+    NumberedKey{1, special(KeyKind::home)},    NumberedKey{2, special(KeyKind::insert)},
+    NumberedKey{3, special(KeyKind::del)},     NumberedKey{4, special(KeyKind::end)},
+    NumberedKey{5, special(KeyKind::page_up)}, NumberedKey{6, special(KeyKind::page_down)},
+    NumberedKey{7, special(KeyKind::home)},    NumberedKey{8, special(KeyKind::end)},
+    NumberedKey{11, function_key(1)},  NumberedKey{12, function_key(2)},
+    NumberedKey{13, function_key(3)},  NumberedKey{14, function_key(4)},
+    NumberedKey{15, function_key(5)},  NumberedKey{17, function_key(6)},
+    NumberedKey{18, function_key(7)},  NumberedKey{19, function_key(8)},
+    NumberedKey{20, function_key(9)},  NumberedKey{21, function_key(10)},
+    NumberedKey{23, function_key(11)}, NumberedKey{24, function_key(12)},
+};
+
+template <typename Table>
+std::optional<Key> find_final(const Table& table, unsigned char final) {
+    for (const auto& entry : table) {
+        if (static_cast<unsigned char>(entry.final) == final) return entry.key;
+    }
+    return std::nullopt;
+}
+
+std::optional<Key> find_numbered(int number) {
+    for (const auto& entry : numbered_keys) {
+        if (entry.number == number) return entry.key;
+    }
+    return std::nullopt;
+}
+
+// The editor knows Ctrl only with Left, Right, Home, End and PgDn. Every
+// other key keeps its own meaning under any modifier, as it does with
+// Shift and Alt (Ctrl-Up still beeps as Up does).
+Key with_modifier(Key key, int modifier) {
+    // xterm's modifier parameter is 1 + a bit set: 1 Shift, 2 Alt,
+    // 4 Ctrl, 8 Meta. 0 and an omitted parameter both mean "none".
+    const bool ctrl = modifier > 1 && ((modifier - 1) & 4) != 0;
+    if (!ctrl) return key;
+    switch (key.kind) {
+        case KeyKind::left: return special(KeyKind::ctrl_left);
+        case KeyKind::right: return special(KeyKind::ctrl_right);
+        case KeyKind::home: return special(KeyKind::ctrl_home);
+        case KeyKind::end: return special(KeyKind::ctrl_end);
+        case KeyKind::page_down: return special(KeyKind::ctrl_page_down);
+        default: return key;
+    }
+}
+
+// Up to two numeric parameters, "n" or "n;m". An empty field counts as 0,
+// the default. Anything else (private markers such as '?', a third field,
+// ':' sub-parameters) is not a key the editor knows.
+struct Numbers {
+    std::array<int, 2> value{};
+    int count = 0;
+};
+
+std::optional<Numbers> parse_numbers(std::string_view params) {
+    Numbers numbers;
+    if (params.empty()) return numbers;
+    numbers.count = 1;
+    for (const char c : params) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b == ';') {
+            if (numbers.count == 2) return std::nullopt;
+            ++numbers.count;
+        } else if (is_digit(b)) {
+            int& v = numbers.value[numbers.count - 1];
+            // Saturate: a number this large names no key anyway.
+            v = v >= 10000 ? v : v * 10 + (b - '0');
+        } else {
+            return std::nullopt;
+        }
+    }
+    return numbers;
+}
+
+// Where a sequence stops, as found by `scan_sequence`.
+enum class Ending {
+    final_byte,  // complete: `final` ends it
+    foreign,     // a byte outside the grammar ends it before that byte
+    ran_out,     // the bytes ended first
+};
+
+struct Sequence {
+    Ending ending = Ending::ran_out;
+    std::size_t length = 0;       // bytes that belong to the sequence
+    std::string_view params;      // the parameter bytes
+    bool plain = true;            // no intermediate bytes, nothing misplaced
+    bool linux_fkey = false;      // ESC [ [ x
+    unsigned char final = 0;
+};
+
+// Bytes inside a sequence: parameters 0x30-0x3F, then intermediates
+// 0x20-0x2F, then one final byte 0x40-0x7E. A parameter byte after an
+// intermediate is out of order; such a sequence still runs to its final
+// byte, so that none of its bytes is taken as typed text.
+//
+// Any other byte (a control code, DEL, ESC, a byte from 0x80 up) cannot
+// be part of a key's sequence: the sequence was cut short, and that byte
+// is the start of the next key. The sequence ends just before it, which
+// keeps a following ESC sequence, Ctrl-C or Enter intact.
+Sequence scan_sequence(std::string_view bytes) {
+    Sequence seq;
+    const bool csi = bytes[1] == '[';
+    std::size_t i = 2;
+    auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+    auto stop = [&](Ending ending, std::size_t length) {
+        seq.ending = ending;
+        seq.length = length;
+        return seq;
+    };
+
+    if (csi && i < bytes.size() && at(i) == '[') {
+        // The Linux console's F1..F5: exactly one letter follows.
+        seq.linux_fkey = true;
+        ++i;
+        if (i == bytes.size()) return stop(Ending::ran_out, i);
+        if (!is_final(at(i))) return stop(Ending::foreign, i);
+        seq.final = at(i);
+        return stop(Ending::final_byte, i + 1);
+    }
+
+    while (i < bytes.size() && is_parameter(at(i))) ++i;
+    seq.params = bytes.substr(2, i - 2);
+    if (i == bytes.size()) return stop(Ending::ran_out, i);
+
+    // rxvt ends a Shift-modified key with '$' right after its number,
+    // where the grammar would see an intermediate byte.
+    if (csi && at(i) == '$' && !seq.params.empty()) {
+        bool digits_only = true;
+        for (const char c : seq.params) {
+            digits_only = digits_only && is_digit(static_cast<unsigned char>(c));
+        }
+        if (digits_only) {
+            seq.final = '$';
+            return stop(Ending::final_byte, i + 1);
+        }
+    }
+
+    // Intermediates belong to CSI only. SS3 takes none: after ESC O comes
+    // one key letter, with xterm's modifier number in front of it at most.
+    if (csi) {
+        while (i < bytes.size() && (is_intermediate(at(i)) || is_parameter(at(i)))) {
+            seq.plain = false;
+            ++i;
+        }
+        if (i == bytes.size()) return stop(Ending::ran_out, i);
+    }
+    if (!is_final(at(i))) return stop(Ending::foreign, i);
+    seq.final = at(i);
+    return stop(Ending::final_byte, i + 1);
+}
+
+// The key that a complete sequence names, unknown when it names none.
+Key interpret(const Sequence& seq, bool csi) {
+    if (seq.linux_fkey) {
+        if (seq.final >= 'A' && seq.final <= 'E') return function_key(seq.final - 'A' + 1);
+        return unknown_key;
+    }
+    if (!seq.plain) return unknown_key;
+    const std::optional<Numbers> numbers = parse_numbers(seq.params);
+    if (!numbers) return unknown_key;
+    const auto& n = numbers->value;
+
+    // The ~ family and rxvt's endings: the key's number first. rxvt puts
+    // the modifier into the ending: '$' Shift, '^' Ctrl, '@' Ctrl-Shift.
+    if (csi) {
+        int modifier = 0;
+        bool numbered = true;
+        switch (seq.final) {
+            case '~': modifier = numbers->count == 2 ? n[1] : 1; break;
+            case '$': modifier = numbers->count == 1 ? 2 : -1; break;
+            case '^': modifier = numbers->count == 1 ? 5 : -1; break;
+            case '@': modifier = numbers->count == 1 ? 6 : -1; break;
+            default: numbered = false; break;
+        }
+        if (numbered) {
+            if (numbers->count == 0 || modifier < 0) return unknown_key;
+            const std::optional<Key> key = find_numbered(n[0]);
+            return key ? with_modifier(*key, modifier) : unknown_key;
+        }
+    }
+
+    // Keys named by a letter: no number, a lone modifier number (older
+    // xterms: ESC [ 5 D), or "1;modifier" (ESC [ 1 ; 5 D).
+    std::optional<Key> key = find_final(cursor_keys, seq.final);
+    if (!key) {
+        key = csi ? find_final(csi_only_keys, seq.final) : find_final(ss3_only_keys, seq.final);
+    }
+    if (!key) return unknown_key;
+    int modifier = 1;
+    if (numbers->count == 1) {
+        modifier = n[0];
+    } else if (numbers->count == 2) {
+        if (n[0] > 1) return unknown_key;
+        modifier = n[1];
+    }
+    return with_modifier(*key, modifier);
+}
+
+}  // namespace
+
+KeyDecode decode_key(std::string_view bytes, bool more_may_follow) {
+    using Status = KeyDecode::Status;
+    const auto first = static_cast<unsigned char>(bytes[0]);
+    // Most terminals send DEL for the Backspace key.
+    if (first == del) return {Status::complete, character(8), 1};
+    if (first != esc) return {Status::complete, character(first), 1};
+
+    if (bytes.size() == 1) {
+        if (more_may_follow) return {Status::incomplete, unknown_key, 0};
+        return {Status::complete, character(esc), 1};
+    }
+    const bool csi = bytes[1] == '[';
+    // ESC before anything else is the Esc key; the byte after it (Alt
+    // sends ESC in front of a key) is decoded on its own next time.
+    if (!csi && bytes[1] != 'O') return {Status::complete, character(esc), 1};
+
+    const Sequence seq = scan_sequence(bytes);
+    switch (seq.ending) {
+        case Ending::ran_out:
+            if (more_may_follow) return {Status::incomplete, unknown_key, 0};
+            return {Status::complete, unknown_key, seq.length};
+        case Ending::foreign:
+            return {Status::complete, unknown_key, seq.length};
+        case Ending::final_byte:
+            break;
+    }
+    return {Status::complete, interpret(seq, csi), seq.length};
+}
+
+}  // namespace lpda

@@ -1,0 +1,40 @@
+// Turns the bytes a terminal sends for a key press into one key of the line
+// editor's key table.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace lpda {
+
+enum class KeyKind {
+    character,   // `code` 0..255 (Enter is 13, Backspace 8)
+    left, right, up, down,
+    home, end, insert, del,
+    page_up, page_down,
+    ctrl_left, ctrl_right, ctrl_home, ctrl_end, ctrl_page_down,
+    function,    // F1..F12, `code` 1..12
+    ctrl_break,
+    unknown,     // a special key the editor does not know: it beeps
+};
+
+struct Key {
+    KeyKind kind = KeyKind::character;
+    int code = 0;
+    friend bool operator==(const Key&, const Key&) = default;
+};
+
+struct KeyDecode {
+    enum class Status { complete, incomplete };
+    Status status;
+    Key key;
+    std::size_t consumed;  // bytes of the input that make up the key
+};
+
+// Decodes the first key of `bytes` (not empty). With `more_may_follow`
+// true, an unfinished escape sequence gives `incomplete` so that the caller
+// can wait briefly for the rest; with it false the bytes are taken as they
+// stand (a lone ESC is the Esc key).
+KeyDecode decode_key(std::string_view bytes, bool more_may_follow);
+
+}  // namespace lpda

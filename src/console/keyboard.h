@@ -1,0 +1,33 @@
+// Keys for the line editor: decoded escape sequences from a terminal, or the
+// bytes of a redirected standard input taken one at a time.
+#pragma once
+
+#include <optional>
+
+#include "console/key_decoder.h"
+
+namespace lpda {
+
+// Reads one key, waiting for it; nothing once a redirected input has ended.
+// Whatever was printed is on the screen before the wait.
+//
+// Redirected input has no escape sequences (27 is the Esc key and what follows
+// is ordinary text) and 127 is an ordinary character. Since a text file here
+// ends its lines with LF alone, a LF also ends a line there: a LF right after
+// a CR is dropped, and any other LF reads as Enter.
+std::optional<Key> read_key();
+
+// Whether a key is waiting on the terminal, without reading it.
+bool key_waiting();
+
+// Drops every key typed ahead and not yet read (on a terminal only).
+void discard_keys();
+
+// The final key prompt's wait: drops what was typed before, waits for one key
+// of any kind, and drops the rest of that key's bytes.
+void wait_for_any_key();
+
+// Forgets the bytes read but not yet decoded (for in-process runs).
+void reset_keyboard();
+
+}  // namespace lpda

@@ -1,0 +1,97 @@
+// The input request: prompt, edit, new line, conversion under the conversion
+// trap, and the refusals.
+#include "console/line_input.h"
+
+#include "console/host_terminal.h"
+#include "console/line_echo.h"
+#include "console/line_editor.h"
+#include "console/number_conversion.h"
+#include "console/output.h"
+#include "console/run_errors.h"
+#include "console/screen.h"
+
+namespace lpda {
+
+namespace {
+
+void put_text(std::string_view s) {
+    for (char ch : s) put_char(static_cast<unsigned char>(ch));
+}
+
+std::string read_answer(std::string_view input_prompt, bool question_mark) {
+    {
+        OutputBatch batch;
+        put_text(input_prompt);
+        if (question_mark) put_text("? ");
+    }
+    std::string answer = edit_line();
+    // The answer's row is finished here; with a redirected output and a
+    // terminal keyboard the terminal, which shows the answer, moves on too.
+    new_line();
+    if (console().destination == Destination::stream && host_io().stdin_console) echo_new_line();
+    return answer;
+}
+
+std::size_t skip_spaces(std::string_view s, std::size_t i) {
+    while (i < s.size() && s[i] == ' ') ++i;
+    return i;
+}
+
+void refuse(int code) {
+    OutputBatch batch;
+    if (code != 0) {
+        new_line();
+        put_text(message_text(code));
+    }
+    new_line();
+    put_text("Redo from start");
+    new_line();
+}
+
+// Converts the answer; gives false (after the refusal) when it cannot be taken.
+template <typename Convert>
+bool convert(std::string_view answer, Convert&& conversion) {
+    std::size_t next = 0;
+    try {
+        ConversionTrapScope trap;
+        next = conversion(answer);
+    } catch (const ConversionFault& fault) {
+        refuse(fault.code);
+        return false;
+    }
+    if (skip_spaces(answer, next) != answer.size()) {
+        refuse(0);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+float input_number(std::string_view input_prompt, bool question_mark) {
+    for (;;) {
+        const std::string answer = read_answer(input_prompt, question_mark);
+        float value = 0.0f;
+        if (convert(answer, [&](std::string_view a) {
+                const ConvertedNumber n = convert_number(a);
+                value = n.value;
+                return n.next;
+            }))
+            return value;
+    }
+}
+
+std::string input_line(std::string_view input_prompt, bool question_mark) {
+    for (;;) {
+        const std::string answer = read_answer(input_prompt, question_mark);
+        std::string text;
+        if (convert(answer, [&](std::string_view a) {
+                TextItem item = take_text_item(a);
+                text = std::move(item.text);
+                return item.next;
+            }))
+            return text;
+    }
+}
+
+}  // namespace lpda

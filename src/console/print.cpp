@@ -1,0 +1,73 @@
+// The fit rule, the separators and the tab rule of the print statements.
+#include "console/print.h"
+
+#include <string>
+
+#include "console/number_format.h"
+#include "console/output.h"
+#include "console/screen.h"
+
+namespace lpda {
+
+namespace {
+
+// An item that would end beyond column 80 starts on a new line, unless the
+// cursor already stands in column 1.
+void fit(std::size_t length) {
+    const int col = cursor_column();
+    if (col + static_cast<int>(length) - 1 > screen_columns && col != 1) new_line();
+}
+
+void write_item(std::string_view text) {
+    if (text.empty()) return;  // the empty text never triggers the fit rule
+    fit(text.size());
+    for (char ch : text) put_char(static_cast<unsigned char>(ch));
+}
+
+void next_zone() {
+    const int col = cursor_column();
+    const int target = col + zone_width - ((col - 1) % zone_width);
+    if (target + zone_width - 1 <= screen_columns) {
+        for (int i = col; i < target; ++i) put_char(' ');
+    } else if (col != 1) {
+        new_line();
+    }
+}
+
+void apply(Separator separator) {
+    switch (separator) {
+        case Separator::stay: break;
+        case Separator::next_zone: next_zone(); break;
+        case Separator::end_line: new_line(); break;
+    }
+}
+
+}  // namespace
+
+void print_text(std::string_view text, Separator separator) {
+    OutputBatch batch;
+    write_item(text);
+    apply(separator);
+}
+
+void print_number(float value, Separator separator) {
+    OutputBatch batch;
+    write_item(format_number(value));
+    apply(separator);
+}
+
+void print_tab(std::int16_t column) {
+    OutputBatch batch;
+    int n = column < 0 ? 0 : column;
+    if (n > screen_columns) n %= screen_columns;
+    const int target = n == 0 ? 1 : n;
+    const int col = cursor_column();
+    if (col <= target) {
+        for (int i = col; i < target; ++i) put_char(' ');
+    } else {
+        new_line();
+        for (int i = 1; i < target; ++i) put_char(' ');
+    }
+}
+
+}  // namespace lpda

@@ -1,0 +1,246 @@
+// The terminal renderer: replays clears and scrolls, then writes each run of
+// cells that differs from what the terminal shows.
+#include "console/renderer.h"
+
+#include <algorithm>
+
+#include "console/cp437.h"
+
+namespace lpda {
+
+TerminalView& terminal_view() {
+    static TerminalView view;
+    return view;
+}
+
+namespace {
+
+// PC colour order to ANSI colour order.
+constexpr int ansi_of_pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+int visible_rows(const TerminalView& v) { return std::min(v.rows, screen_rows); }
+int visible_cols(const TerminalView& v) { return std::min(v.cols, screen_columns); }
+bool full_height(const TerminalView& v) { return v.rows >= screen_rows; }
+
+void append_number(std::string& out, int n) { out += std::to_string(n); }
+
+void cup(TerminalView& v, std::string& out, int trow, int tcol) {
+    out += "\x1b[";
+    if (trow != 1 || tcol != 1) append_number(out, trow);
+    if (tcol != 1) {
+        out += ';';
+        append_number(out, tcol);
+    }
+    out += 'H';
+    v.cur_row = trow;
+    v.cur_col = tcol;
+    v.cur_known = true;
+}
+
+void move_to(TerminalView& v, std::string& out, int trow, int tcol) {
+    if (v.cur_known && v.cur_row == trow && v.cur_col == tcol) return;
+    cup(v, out, trow, tcol);
+}
+
+void sgr(TerminalView& v, std::string& out, int fg, int bg) {
+    if (v.sgr_fg == fg && v.sgr_bg == bg) return;
+    out += "\x1b[0;";
+    if (fg >= 16) out += "5;";
+    const int base = fg & 15;
+    append_number(out, (base < 8 ? 30 : 90) + ansi_of_pc[base & 7]);
+    out += ';';
+    append_number(out, 40 + ansi_of_pc[bg & 7]);
+    out += 'm';
+    v.sgr_fg = fg;
+    v.sgr_bg = bg;
+}
+
+void put_glyph(const TerminalView& v, std::string& out, unsigned char ch) {
+    if (ch >= 32 && ch < 127) {
+        out.push_back(static_cast<char>(ch));
+    } else if (v.utf8) {
+        out += cp437_utf8(ch);
+    } else {
+        out.push_back('?');
+    }
+}
+
+void set_region(TerminalView& v, std::string& out) {
+    if (full_height(v)) {
+        out += "\x1b[1;24r";
+        v.region_set = true;
+    } else if (v.region_set) {
+        out += "\x1b[r";
+        v.region_set = false;
+    }
+    v.cur_known = false;  // DECSTBM homes the cursor
+}
+
+void clear_all(TerminalView& v, std::string& out, int fg, int bg) {
+    sgr(v, out, fg, bg);
+    out += "\x1b[2J";
+    for (auto& r : v.shown) r.fill(Cell{' ', static_cast<std::uint8_t>(fg), static_cast<std::uint8_t>(bg)});
+    v.shown_valid = true;
+}
+
+void scroll_shown(TerminalView& v, std::string& out, const ScreenEvent& e, int count) {
+    sgr(v, out, e.fg, e.bg);
+    move_to(v, out, text_window_rows, 1);
+    for (int i = 0; i < count; ++i) {
+        out.push_back('\n');
+        for (int r = 0; r + 1 < text_window_rows; ++r) v.shown[r] = v.shown[r + 1];
+        v.shown[text_window_rows - 1].fill(Cell{' ', e.fg, e.bg});
+    }
+}
+
+void replay_events(TerminalView& v, Console& c, std::string& out) {
+    auto& events = c.events;
+    for (std::size_t i = 0; i < events.size();) {
+        const ScreenEvent& e = events[i];
+        if (e.kind == ScreenEvent::Kind::clear) {
+            clear_all(v, out, e.fg, e.bg);
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < events.size() && events[j].kind == ScreenEvent::Kind::scroll &&
+               events[j].fg == e.fg && events[j].bg == e.bg)
+            ++j;
+        // A scroll only shifts what a full-height terminal shows; a shorter one
+        // is drawn again from the cells.
+        if (v.shown_valid && full_height(v)) scroll_shown(v, out, e, static_cast<int>(j - i));
+        else v.shown_valid = false;
+        i = j;
+    }
+    events.clear();
+}
+
+// Keeps the cursor's row among the rows a short terminal shows.
+void follow_cursor(TerminalView& v, const Console& c) {
+    const int vr = visible_rows(v);
+    int top = v.top;
+    if (full_height(v)) top = 1;
+    else if (c.row < top) top = c.row;
+    else if (c.row > top + vr - 1) top = c.row - vr + 1;
+    if (top != v.top) {
+        v.top = top;
+        v.shown_valid = false;
+    }
+}
+
+// Short gaps of unchanged cells are cheaper to write again than to jump.
+constexpr int max_gap = 3;
+
+void draw_row(TerminalView& v, const Console& c, std::string& out, int srow) {
+    const ScreenRow& model = c.cells[srow - 1];
+    ScreenRow& shown = v.shown[srow - 1];
+    const int trow = srow - v.top + 1;
+    const int vc = visible_cols(v);
+    int col = 1;
+    while (col <= vc) {
+        if (model[col - 1] == shown[col - 1]) {
+            ++col;
+            continue;
+        }
+        // Reach the changed cell: by writing a short gap on the same row, or by CUP.
+        const bool gap_fits = v.cur_known && v.cur_row == trow && v.cur_col < col &&
+                              col - v.cur_col <= max_gap;
+        if (gap_fits) {
+            for (int g = v.cur_col; g < col; ++g) {
+                const Cell& gc = model[g - 1];
+                sgr(v, out, gc.fg, gc.bg);
+                put_glyph(v, out, gc.ch);
+            }
+        } else {
+            move_to(v, out, trow, col);
+        }
+        const Cell& cell = model[col - 1];
+        sgr(v, out, cell.fg, cell.bg);
+        put_glyph(v, out, cell.ch);
+        shown[col - 1] = cell;
+        // Past column 80, or the terminal's last column, the terminal's own
+        // cursor state is not trusted: the next write places it absolutely.
+        if (col >= vc || col >= screen_columns) v.cur_known = false;
+        else v.cur_col = col + 1;
+        ++col;
+    }
+}
+
+void show_cursor(TerminalView& v, const Console& c, std::string& out) {
+    const int trow = c.row - v.top + 1;
+    const int tcol = std::min({c.col, screen_columns, v.cols});
+    move_to(v, out, trow, tcol);
+    const int want = c.cursor_shape == CursorShape::block ? 1 : 0;
+    if (v.shape != want) {
+        if (v.linux_console) out += want ? "\x1b[?4c" : "\x1b[?2c";
+        else out += want ? "\x1b[1 q" : "\x1b[3 q";
+        v.shape = want;
+    }
+    if (!v.cursor_visible) {
+        out += "\x1b[?25h";
+        v.cursor_visible = true;
+    }
+}
+
+}  // namespace
+
+void render_start(TerminalView& v, std::string& out) {
+    out += "\x1b[?1l";  // normal cursor keys
+    out += "\x1b>";     // numeric keypad
+    out += "\x1b[4l";   // insert mode off
+    out += "\x1b[?6l";  // origin mode off
+    out += "\x1b(B\x0f";  // ASCII in G0, G0 selected
+    out += "\x1b[?25l";
+    v.cursor_visible = false;
+    set_region(v, out);
+    v.shown_valid = false;
+    v.sgr_fg = v.sgr_bg = -1;
+}
+
+void render_invalidate(TerminalView& v) {
+    v.shown_valid = false;
+    v.cur_known = false;
+    v.sgr_fg = v.sgr_bg = -1;
+    v.region_set = false;
+    v.top = 1;
+}
+
+void render_update(TerminalView& v, Console& c, std::string& out) {
+    std::string body;
+    if (!v.region_set && full_height(v)) set_region(v, body);
+    replay_events(v, c, body);
+    follow_cursor(v, c);
+    if (!v.shown_valid) clear_all(v, body, c.fg, c.bg);
+    const int last = std::min(screen_rows, v.top + visible_rows(v) - 1);
+    for (int srow = v.top; srow <= last; ++srow) draw_row(v, c, body, srow);
+
+    // The cursor is hidden while the screen is written.
+    if (!body.empty() && v.cursor_visible) {
+        out += "\x1b[?25l";
+        v.cursor_visible = false;
+    }
+    out += body;
+    if (c.cursor_shown) {
+        show_cursor(v, c, out);
+    } else if (v.cursor_visible) {
+        out += "\x1b[?25l";
+        v.cursor_visible = false;
+    }
+    out.append(static_cast<std::size_t>(c.pending_bells), '\a');
+    c.pending_bells = 0;
+}
+
+void render_end(TerminalView& v, const Console& c, std::string& out) {
+    out += "\x1b[0m";
+    out += v.linux_console ? "\x1b[?0c" : "\x1b[0 q";
+    out += "\x1b[r";
+    v.region_set = false;
+    v.cur_known = false;
+    const int trow = std::clamp(c.row - v.top + 1, 1, std::max(1, visible_rows(v)));
+    const int tcol = std::min({c.col, screen_columns, v.cols});
+    cup(v, out, trow, tcol);
+    out += "\x1b[?25h";
+    v.cursor_visible = true;
+}
+
+}  // namespace lpda

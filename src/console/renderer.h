@@ -1,0 +1,83 @@
+// Brings a host terminal in step with the screen cells.
+//
+// The control sequences sent, and why each:
+//   CUP     ESC [ r ; c H   place the cursor absolutely. Used before every run
+//                           of changed cells whose start the terminal cursor is
+//                           not known to stand on, and always after a cell in
+//                           column 80 was written (the program emulates the
+//                           80-column wrap itself, so a wider terminal looks
+//                           the same and a terminal's own pending-wrap state
+//                           never matters).
+//   SGR     ESC [ 0 ; [5 ;] f ; b m
+//                           the colours of the following cells, written
+//                           explicitly (the PC colour numbers mapped to the
+//                           16-colour range: 30-37 and 90-97, background
+//                           40-47, 5 for the blinking colours 16-31).
+//   ED      ESC [ 2 J       clear the screen in the current colours.
+//   LF                      scroll rows 1-24 inside the scroll region, with the
+//                           cursor on row 24.
+//   DECSTBM ESC [ 1 ; 24 r  the scroll region, so that row 25 never scrolls;
+//           ESC [ r         reset at the end. Both move the cursor home, so the
+//                           cursor is placed again afterwards.
+//   DECTCEM ESC [ ? 25 l/h  hide the cursor while writing and outside the line
+//                           editor's waits; show it at the end.
+//   DECSCUSR ESC [ n SP q   the cursor shape: 3 blinking underline (overwrite),
+//                           1 blinking block (insert), 0 the default at the end.
+//           ESC [ ? n c     the same on the Linux console, which lacks DECSCUSR
+//                           (2 underline, 4 half block, 0 default).
+//   At start, known modes without a reset: DECCKM off (ESC [ ? 1 l, normal
+//   cursor keys), DECKPNM (ESC >, numeric keypad), IRM off (ESC [ 4 l),
+//   DECOM off (ESC [ ? 6 l), G0 ASCII (ESC ( B) selected by SI. Each DEC mode
+//   is sent in its own sequence, since some terminals apply only the first of
+//   a combined one. There is no switch to the alternate screen: the screen
+//   keeps what it shows when the program ends.
+//
+// On a terminal larger than 80x25 the screen stands in the top-left corner
+// and the rest stays blank; on a smaller one the columns that fit are shown
+// and the rows shown are a window that always contains the cursor's row.
+#pragma once
+
+#include <string>
+
+#include "console/screen.h"
+
+namespace lpda {
+
+struct TerminalView {
+    int rows = screen_rows;       // the host terminal's size
+    int cols = screen_columns;
+    bool utf8 = true;             // glyphs as UTF-8, else '?'
+    bool linux_console = false;   // its own cursor-shape sequence
+
+    ScreenCells shown{};          // what the terminal shows of the screen
+    bool shown_valid = false;     // false: repaint everything
+    int top = 1;                  // screen row shown on terminal row 1
+    bool region_set = false;
+
+    int cur_row = 0;              // terminal cursor, when known
+    int cur_col = 0;
+    bool cur_known = false;
+    int sgr_fg = -1;              // colours the terminal writes with, -1 unknown
+    int sgr_bg = -1;
+    bool cursor_visible = true;   // as far as the program knows
+    int shape = -1;               // 0 underline, 1 block, -1 unknown/default
+};
+
+TerminalView& terminal_view();
+
+// Sets the terminal's modes and scroll region and hides the cursor.
+void render_start(TerminalView& view, std::string& out);
+
+// Replays the screen events, writes the changed cells and shows or hides the
+// cursor as the console asks.
+void render_update(TerminalView& view, Console& console, std::string& out);
+
+// Forgets what the terminal shows (after a resize or a stop), so that the
+// next update draws the whole screen again and sets the region again.
+void render_invalidate(TerminalView& view);
+
+// Puts back the colours, the cursor's shape and visibility and the scroll
+// region, and leaves the cursor where the program left it.
+void render_end(TerminalView& view, const Console& console, std::string& out);
+
+}  // namespace lpda

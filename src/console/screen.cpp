@@ -1,0 +1,94 @@
+// The character, new-line, clearing and colour rules of the console screen.
+#include "console/screen.h"
+
+#include "console/output.h"
+#include "console/run_errors.h"
+
+namespace lpda {
+
+Console& console() {
+    static Console the_console;
+    return the_console;
+}
+
+void reset_console(Destination destination) {
+    Console& c = console();
+    c = Console{};
+    c.destination = destination;
+}
+
+int cursor_column() {
+    const Console& c = console();
+    return c.destination == Destination::terminal ? c.col : c.stream_col;
+}
+
+namespace {
+
+Cell blank_cell(const Console& c) {
+    return Cell{' ', static_cast<std::uint8_t>(c.fg), static_cast<std::uint8_t>(c.bg)};
+}
+
+// Rows 1..24 move up one row; row 24 becomes blank in the current colours;
+// row 25 stays.
+void scroll_text_window(Console& c) {
+    for (int r = 0; r + 1 < text_window_rows; ++r) c.cells[r] = c.cells[r + 1];
+    c.cells[text_window_rows - 1].fill(blank_cell(c));
+    c.events.push_back({ScreenEvent::Kind::scroll, static_cast<std::uint8_t>(c.fg),
+                        static_cast<std::uint8_t>(c.bg)});
+}
+
+void terminal_new_line(Console& c) {
+    c.col = 1;
+    if (c.row >= text_window_rows) {
+        scroll_text_window(c);
+        c.row = text_window_rows;
+    } else {
+        ++c.row;
+    }
+}
+
+}  // namespace
+
+void put_char(unsigned char ch) {
+    OutputBatch batch;
+    Console& c = console();
+    if (c.destination == Destination::stream) {
+        c.stream_bytes.push_back(static_cast<char>(ch));
+        ++c.stream_col;
+        return;
+    }
+    if (c.col >= pending_wrap_column) terminal_new_line(c);
+    Cell& cell = c.cells[c.row - 1][c.col - 1];
+    cell = blank_cell(c);
+    cell.ch = ch;
+    ++c.col;
+}
+
+void new_line() {
+    OutputBatch batch;
+    Console& c = console();
+    if (c.destination == Destination::stream) {
+        c.stream_bytes += "\r\n";
+        c.stream_col = 1;
+        return;
+    }
+    terminal_new_line(c);
+}
+
+void clear_screen() {
+    OutputBatch batch;
+    Console& c = console();
+    if (c.destination == Destination::stream) return;
+    for (auto& r : c.cells) r.fill(blank_cell(c));
+    c.row = 1;
+    c.col = 1;
+    c.events.push_back({ScreenEvent::Kind::clear, static_cast<std::uint8_t>(c.fg),
+                        static_cast<std::uint8_t>(c.bg)});
+}
+
+void set_text_colour(int foreground) {
+    if (foreground < 0 || foreground > 31) raise_error(error_illegal_function_call);
+    console().fg = foreground;
+}
+
+}  // namespace lpda

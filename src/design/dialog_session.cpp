@@ -1,0 +1,19 @@
+// In-process runs of the dialog.
+#include "design/dialog_session.h"
+
+#include "console/console.h"
+#include "design/design_state.h"
+
+namespace lpda {
+
+int run_scripted_dialog(const ScriptedConsole& setup) {
+    reset_design();
+    start_scripted_console(setup);
+    try {
+        run_design_dialog();
+    } catch (const ProgramEnd& end) {
+        return end.status;
+    }
+}
+
+}  // namespace lpda

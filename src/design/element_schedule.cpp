@@ -1,0 +1,77 @@
+// The element schedule: every element's length and the spacing to the one
+// before it, worked out step by step from the stored values so that the
+// rounding accumulates along the array, then the summary page, the feeder
+// report while the design has changed since the last feeder match, and the
+// table.
+#include "console/console.h"
+#include "design/design_state.h"
+#include "design/fault_sites.h"
+
+namespace lpda {
+
+namespace {
+
+// The slot that the loop counter (or the counter less one) addresses. The
+// arrays grow to what the schedule needs; a slot number beyond the 16-bit
+// range ends the run with Overflow like any other arithmetic fault.
+std::size_t slot(Ext counter, std::vector<float>& array) {
+    const std::int16_t i = round_to_int16(counter);
+    const auto index = static_cast<std::size_t>(i < 0 ? 0 : i);
+    if (index >= array.size()) array.resize(index + 1, 0.0f);
+    return index;
+}
+
+void next(float& counter) { counter = to_single(Ext(counter) + Ext(1)); }
+
+void print_row(float i) {
+    DesignState& s = design();
+    print_number(i, Separator::stay);
+    print_tab(5);
+    print_text("", Separator::stay);
+    print_feet_inches(s.lengths[slot(Ext(i), s.lengths)]);
+    print_tab(35);
+    print_text("", Separator::stay);
+    if (i == 1.0f) print_text("  - ", Separator::stay);
+    else print_feet_inches(s.spacings[slot(Ext(i), s.spacings)]);
+    print_text("", Separator::end_line);
+}
+
+}  // namespace
+
+void show_element_schedule() {
+    DesignState& s = design();
+    float& i = dialog().loop_counter;
+    OutputBatch schedule;
+
+    set_fault_site(site::schedule_lengths);
+    float limit = to_single(Ext(s.element_count) + Ext(0.5f));
+    for (i = 2; i <= limit; next(i)) {
+        const std::size_t before = slot(Ext(i) - Ext(1), s.lengths);
+        const std::size_t here = slot(Ext(i), s.lengths);
+        s.lengths[here] = to_single(Ext(s.lengths[before]) * Ext(s.tau));
+    }
+
+    set_fault_site(site::schedule_spacings);
+    s.spacings[2] = to_single((Ext(s.lengths[1]) - Ext(s.lengths[2])) * Ext(s.cot_alpha) / Ext(2));
+    limit = to_single(Ext(s.element_count) + Ext(0.5f));
+    for (i = 3; i <= limit; next(i)) {
+        const std::size_t before = slot(Ext(i) - Ext(1), s.spacings);
+        const std::size_t here = slot(Ext(i), s.spacings);
+        s.spacings[here] = to_single(Ext(s.spacings[before]) * Ext(s.tau));
+    }
+
+    print_design_summary();
+    // Before the first feeder match there are no results to report.
+    if (s.design_changed == 1.0f && dialog().feeder_matched) print_feeder_report();
+    print_text("", Separator::end_line);
+    print_text("El.  Length", Separator::stay);
+    print_tab(36);
+    print_text("", Separator::stay);
+    print_text("Spacing", Separator::end_line);
+
+    set_fault_site(site::schedule_rows);
+    limit = to_single(Ext(s.element_count) + Ext(0.5f));
+    for (i = 1; i <= limit; next(i)) print_row(i);
+}
+
+}  // namespace lpda

@@ -1,0 +1,117 @@
+// The eight parameter prompts. Each prints its question with the items all
+// followed by `stay`, reads a number into entry_value, and stores it only
+// when it is not 0: an empty answer or 0 keeps the current value.
+#include "console/console.h"
+#include "design/design_state.h"
+#include "design/fault_sites.h"
+
+namespace lpda {
+
+namespace {
+
+float read_entry(std::string_view input_prompt) {
+    dialog().entry_value = input_number(input_prompt, false);
+    return dialog().entry_value;
+}
+
+}  // namespace
+
+void prompt_tau() {
+    DesignState& s = design();
+    print_text("Enter TAU, 0.8 <= TAU < 1.0 (default", Separator::stay);
+    print_number(s.tau, Separator::stay);
+    print_text(")        : ", Separator::stay);
+    if (read_entry("") == 0.0f) return;
+    s.design_changed = 1;
+    s.tau = dialog().entry_value;
+}
+
+void prompt_sigma() {
+    DesignState& s = design();
+    set_fault_site(site::prompt_sigma_bound);
+    const float bound = to_single(Ext(s.tau) * Ext(0.258f) - Ext(0.066f));
+    print_text("Enter SIGMA, 0.05 <= SIGMA <", Separator::stay);
+    print_number(bound, Separator::stay);
+    print_text("(default", Separator::stay);
+    print_number(s.sigma, Separator::stay);
+    print_text("): ", Separator::stay);
+    if (read_entry("") == 0.0f) return;
+    s.design_changed = 1;
+    s.sigma = dialog().entry_value;
+}
+
+void prompt_alpha() {
+    DesignState& s = design();
+    set_fault_site(site::prompt_alpha_entry);
+    print_text("Enter ALPHA (default", Separator::stay);
+    print_number(to_degrees(s.alpha), Separator::stay);
+    print_text("): ", Separator::stay);
+    if (read_entry("") == 0.0f) return;
+    set_fault_site(site::prompt_alpha_entry + 1);
+    s.design_changed = 1;
+    s.alpha = to_radians(dialog().entry_value);
+    s.cot_alpha = cot(s.alpha);
+    const Ext quarter_less = Ext(0.25f) - Ext(s.tau) / Ext(4);
+    s.sigma = to_single(quarter_less * Ext(s.cot_alpha));
+}
+
+void prompt_frequencies() {
+    DesignState& s = design();
+    // Lowest frequency: asked again, whole text and all, until it is not 0.
+    for (;;) {
+        print_text("Enter lowest frequency                           ", Separator::stay);
+        if (s.f_low != 0.0f) {
+            print_text(" (default", Separator::stay);
+            print_number(s.f_low, Separator::stay);
+            print_text(")", Separator::stay);
+        }
+        if (read_entry(": ") != 0.0f) s.f_low = dialog().entry_value;
+        if (s.f_low != 0.0f) break;
+    }
+    // Highest frequency: asked again from the default's place only, so a
+    // refused first answer leaves a line with just ": ".
+    print_text("Enter highest frequency                          ", Separator::stay);
+    for (;;) {
+        if (s.f_high != 0.0f) {
+            print_text(" (default", Separator::stay);
+            print_number(s.f_high, Separator::stay);
+            print_text(")", Separator::stay);
+        }
+        if (read_entry(": ") != 0.0f) s.f_high = dialog().entry_value;
+        if (s.f_high != 0.0f) break;
+    }
+}
+
+void prompt_r0() {
+    DesignState& s = design();
+    print_text("", Separator::end_line);
+    print_text("", Separator::end_line);
+    print_text("Enter desired R0 (default", Separator::stay);
+    print_number(s.r0, Separator::stay);
+    print_text(")                  : ", Separator::stay);
+    if (read_entry("") != 0.0f) s.r0 = dialog().entry_value;
+}
+
+void prompt_element_dia() {
+    DesignState& s = design();
+    print_text("Enter element dia. in inches (default", Separator::stay);
+    print_number(s.element_dia, Separator::stay);
+    print_text(")     : ", Separator::stay);
+    if (read_entry("") != 0.0f) s.element_dia = dialog().entry_value;
+}
+
+void prompt_feeder_dia() {
+    DesignState& s = design();
+    print_text("Enter feeder wire dia. in inches (default", Separator::stay);
+    print_number(s.feeder_dia, Separator::stay);
+    if (read_entry(") : ") != 0.0f) s.feeder_dia = dialog().entry_value;
+}
+
+void prompt_feeder_spacing() {
+    DesignState& s = design();
+    print_text("Enter actual feeder spacing in inches (default =", Separator::stay);
+    print_number(s.spacing_actual, Separator::stay);
+    if (read_entry("): ") != 0.0f) s.spacing_actual = dialog().entry_value;
+}
+
+}  // namespace lpda

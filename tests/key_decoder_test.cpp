@@ -1,0 +1,260 @@
+// Tests for the key decoder: the byte sequences of real terminals' keys,
+// unfinished and unknown sequences, and plain bytes.
+#include "console/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace lpda {
+namespace {
+
+using Status = KeyDecode::Status;
+
+}  // namespace
+
+// Shows a Key by name in failure reports.
+void PrintTo(const Key& key, std::ostream* os) {
+    *os << "Key{kind " << static_cast<int>(key.kind) << ", code " << key.code << "}";
+}
+
+namespace {
+
+Key ch(int code) { return Key{KeyKind::character, code}; }
+Key sp(KeyKind kind) { return Key{kind, 0}; }
+Key fn(int n) { return Key{KeyKind::function, n}; }
+const Key unknown{KeyKind::unknown, 0};
+
+// The bytes of a case, readable in a failure report.
+std::string shown(std::string_view bytes) {
+    std::string out;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b == 27) {
+            out += "ESC ";
+        } else if (b < 32 || b >= 127) {
+            out += "<" + std::to_string(b) + "> ";
+        } else {
+            out += c;
+            out += ' ';
+        }
+    }
+    return out;
+}
+
+struct Case {
+    const char* seq;
+    Key key;
+};
+
+// Every sequence here is one complete key press: it must decode to `key`,
+// take all of its bytes, and leave a byte that follows it alone.
+void expect_complete_keys(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        const std::string bytes = c.seq;
+        SCOPED_TRACE(shown(bytes));
+        for (const bool more : {true, false}) {
+            const KeyDecode d = decode_key(bytes, more);
+            EXPECT_EQ(d.status, Status::complete);
+            EXPECT_EQ(d.key, c.key);
+            EXPECT_EQ(d.consumed, bytes.size());
+        }
+        const KeyDecode followed = decode_key(bytes + "x", true);
+        EXPECT_EQ(followed.key, c.key);
+        EXPECT_EQ(followed.consumed, bytes.size());
+    }
+}
+
+TEST(KeyDecoder, ArrowsInCsiAndSs3FormsWithModifiers) {
+    expect_complete_keys({
+        {"\033[A", sp(KeyKind::up)},     {"\033[B", sp(KeyKind::down)},
+        {"\033[C", sp(KeyKind::right)},  {"\033[D", sp(KeyKind::left)},
+        {"\033OA", sp(KeyKind::up)},     {"\033OB", sp(KeyKind::down)},
+        {"\033OC", sp(KeyKind::right)},  {"\033OD", sp(KeyKind::left)},
+        // Ctrl in any combination makes the word moves.
+        {"\033[1;5D", sp(KeyKind::ctrl_left)}, {"\033[1;5C", sp(KeyKind::ctrl_right)},
+        {"\033[1;6D", sp(KeyKind::ctrl_left)}, {"\033[1;7C", sp(KeyKind::ctrl_right)},
+        {"\033[1;8D", sp(KeyKind::ctrl_left)}, {"\033[1;13C", sp(KeyKind::ctrl_right)},
+        {"\033O5D", sp(KeyKind::ctrl_left)},   {"\033[5C", sp(KeyKind::ctrl_right)},
+        {"\033O1;5C", sp(KeyKind::ctrl_right)},
+        // Shift, Alt and Meta alone leave the plain arrow; Ctrl-Up is Up.
+        {"\033[1;2D", sp(KeyKind::left)},  {"\033[1;3C", sp(KeyKind::right)},
+        {"\033[1;4D", sp(KeyKind::left)},  {"\033[1;9C", sp(KeyKind::right)},
+        {"\033[1;5A", sp(KeyKind::up)},    {"\033[1;5B", sp(KeyKind::down)},
+        {"\033[1;D", sp(KeyKind::left)},   {"\033[1;1C", sp(KeyKind::right)},
+        // rxvt: SS3 lower case is Ctrl, CSI lower case is Shift.
+        {"\033Od", sp(KeyKind::ctrl_left)}, {"\033Oc", sp(KeyKind::ctrl_right)},
+        {"\033Oa", sp(KeyKind::up)},        {"\033Ob", sp(KeyKind::down)},
+        {"\033[d", sp(KeyKind::left)},      {"\033[c", sp(KeyKind::right)},
+        {"\033[a", sp(KeyKind::up)},        {"\033[b", sp(KeyKind::down)},
+    });
+}
+
+TEST(KeyDecoder, HomeEndAndTheTildeKeys) {
+    expect_complete_keys({
+        {"\033[H", sp(KeyKind::home)}, {"\033OH", sp(KeyKind::home)},
+        {"\033[1~", sp(KeyKind::home)}, {"\033[7~", sp(KeyKind::home)},
+        {"\033[F", sp(KeyKind::end)}, {"\033OF", sp(KeyKind::end)},
+        {"\033[4~", sp(KeyKind::end)}, {"\033[8~", sp(KeyKind::end)},
+        {"\033[1;5H", sp(KeyKind::ctrl_home)}, {"\033[1;5F", sp(KeyKind::ctrl_end)},
+        {"\033[1;5~", sp(KeyKind::ctrl_home)}, {"\033[4;5~", sp(KeyKind::ctrl_end)},
+        {"\033[1;2H", sp(KeyKind::home)},
+        {"\033[2~", sp(KeyKind::insert)}, {"\033[3~", sp(KeyKind::del)},
+        {"\033[5~", sp(KeyKind::page_up)}, {"\033[6~", sp(KeyKind::page_down)},
+        {"\033[6;5~", sp(KeyKind::ctrl_page_down)}, {"\033[6;2~", sp(KeyKind::page_down)},
+        {"\033[3;2~", sp(KeyKind::del)}, {"\033[5;5~", sp(KeyKind::page_up)},
+        // rxvt's endings: '$' Shift, '^' Ctrl, '@' Ctrl-Shift.
+        {"\033[7^", sp(KeyKind::ctrl_home)}, {"\033[8^", sp(KeyKind::ctrl_end)},
+        {"\033[6^", sp(KeyKind::ctrl_page_down)}, {"\033[6@", sp(KeyKind::ctrl_page_down)},
+        {"\033[6$", sp(KeyKind::page_down)}, {"\033[7$", sp(KeyKind::home)},
+        {"\033[2^", sp(KeyKind::insert)}, {"\033[3$", sp(KeyKind::del)},
+    });
+}
+
+TEST(KeyDecoder, FunctionKeysOfEveryTerminal) {
+    expect_complete_keys({
+        {"\033OP", fn(1)}, {"\033OQ", fn(2)}, {"\033OR", fn(3)}, {"\033OS", fn(4)},
+        {"\033[11~", fn(1)}, {"\033[12~", fn(2)}, {"\033[13~", fn(3)}, {"\033[14~", fn(4)},
+        {"\033[15~", fn(5)}, {"\033[17~", fn(6)}, {"\033[18~", fn(7)}, {"\033[19~", fn(8)},
+        {"\033[20~", fn(9)}, {"\033[21~", fn(10)}, {"\033[23~", fn(11)}, {"\033[24~", fn(12)},
+        {"\033[1;2P", fn(1)}, {"\033[1;5Q", fn(2)}, {"\033[1;3R", fn(3)}, {"\033[1;6S", fn(4)},
+        {"\033O2P", fn(1)},
+        {"\033[15;5~", fn(5)}, {"\033[24;2~", fn(12)},
+        {"\033[11^", fn(1)}, {"\033[21$", fn(10)}, {"\033[24@", fn(12)},
+        // The Linux console's F1 to F5.
+        {"\033[[A", fn(1)}, {"\033[[B", fn(2)}, {"\033[[C", fn(3)}, {"\033[[D", fn(4)},
+        {"\033[[E", fn(5)},
+    });
+}
+
+TEST(KeyDecoder, ApplicationKeypadGivesItsCharacters) {
+    expect_complete_keys({
+        {"\033OM", ch(13)}, {"\033Oj", ch('*')}, {"\033Ok", ch('+')}, {"\033Ol", ch(',')},
+        {"\033Om", ch('-')}, {"\033On", ch('.')}, {"\033Oo", ch('/')}, {"\033OX", ch('=')},
+        {"\033Op", ch('0')}, {"\033Oq", ch('1')}, {"\033Ou", ch('5')}, {"\033Oy", ch('9')},
+        {"\033OI", ch(9)}, {"\033O5M", ch(13)},
+    });
+}
+
+TEST(KeyDecoder, SequencesWithoutAKeyAreTakenWholeAsUnknown) {
+    expect_complete_keys({
+        // Unused numbers, rxvt's shifted F13 up, modifiers where none fit.
+        {"\033[9~", unknown}, {"\033[16~", unknown}, {"\033[22~", unknown},
+        {"\033[25~", unknown}, {"\033[34~", unknown}, {"\033[99999999999~", unknown},
+        {"\033[~", unknown}, {"\033[;5~", unknown}, {"\033[1;5;2~", unknown},
+        {"\033[2;5D", unknown}, {"\033[1;5^", unknown}, {"\033[[F", unknown},
+        // Finals that name no key: keypad 5, Shift-Tab, focus, paste marks.
+        {"\033[E", unknown}, {"\033OE", unknown}, {"\033[Z", unknown},
+        {"\033[I", unknown}, {"\033[O", unknown}, {"\033[200~", unknown}, {"\033[201~", unknown},
+        {"\033[M", unknown}, {"\033[j", unknown}, {"\033Oz", unknown},
+        // Private markers, sub-parameters and intermediates.
+        {"\033[<0;10;5M", unknown}, {"\033[?1;2c", unknown}, {"\033[1;5:1D", unknown},
+        {"\033[1 q", unknown}, {"\033[2 ~", unknown}, {"\033[1;5!D", unknown},
+        {"\033[?1;2$y", unknown}, {"\033[$x", unknown},
+        // A parameter out of order after an intermediate: still one sequence.
+        {"\033[1!2x", unknown},
+    });
+}
+
+TEST(KeyDecoder, EscapeAloneOrBeforeAnotherKey) {
+    const KeyDecode waiting = decode_key("\x1b", true);
+    EXPECT_EQ(waiting.status, Status::incomplete);
+    EXPECT_EQ(waiting.consumed, 0u);
+
+    const KeyDecode alone = decode_key("\x1b", false);
+    EXPECT_EQ(alone.status, Status::complete);
+    EXPECT_EQ(alone.key, ch(27));
+    EXPECT_EQ(alone.consumed, 1u);
+
+    // ESC before a byte that opens no sequence is the Esc key; the byte
+    // (Alt-x, or a second ESC) is a key of its own.
+    for (const char* seq : {"\033x", "\033\033", "\033\033OA", "\033\r", "\033\x7f", "\033\xc3"}) {
+        const std::string bytes = seq;
+        SCOPED_TRACE(shown(bytes));
+        for (const bool more : {true, false}) {
+            const KeyDecode d = decode_key(bytes, more);
+            EXPECT_EQ(d.status, Status::complete);
+            EXPECT_EQ(d.key, ch(27));
+            EXPECT_EQ(d.consumed, 1u);
+        }
+    }
+}
+
+TEST(KeyDecoder, UnfinishedSequencesWaitOrAreTakenAsUnknown) {
+    for (const char* seq : {"\033[1;5D", "\033O1;5C", "\033[24;2~", "\033[[E", "\033[6^",
+                            "\033[21$", "\033[1!2x", "\033[?1;2$y", "\033OM"}) {
+        const std::string whole = seq;
+        for (std::size_t n = 1; n < whole.size(); ++n) {
+            const std::string prefix = whole.substr(0, n);
+            SCOPED_TRACE(shown(prefix));
+            const KeyDecode waiting = decode_key(prefix, true);
+            EXPECT_EQ(waiting.status, Status::incomplete);
+            EXPECT_EQ(waiting.consumed, 0u);
+
+            // Nothing more comes: the bytes so far are one unknown key,
+            // except a lone ESC, which is the Esc key.
+            const KeyDecode given_up = decode_key(prefix, false);
+            EXPECT_EQ(given_up.status, Status::complete);
+            EXPECT_EQ(given_up.key, n == 1 ? ch(27) : unknown);
+            EXPECT_EQ(given_up.consumed, n);
+        }
+    }
+}
+
+TEST(KeyDecoder, AByteThatCannotBelongToASequenceEndsItAndStaysAKey) {
+    struct Broken {
+        const char* seq;
+        std::size_t consumed;
+        Key next;  // what the byte after the cut decodes to
+    };
+    const std::vector<Broken> cases{
+        {"\033[1;\x03", 4, ch(3)},          // Ctrl-C is kept
+        {"\033[1\033[A", 3, sp(KeyKind::up)},  // a fresh sequence starts
+        {"\033[\r", 2, ch(13)},
+        {"\033O\x7f", 2, ch(8)},
+        {"\033[2\xc3\xa9", 3, ch(0xc3)},
+        {"\033[[\t", 3, ch(9)},
+        {"\033O1 A", 3, ch(' ')},           // SS3 takes no intermediates
+    };
+    for (const Broken& c : cases) {
+        const std::string bytes = c.seq;
+        SCOPED_TRACE(shown(bytes));
+        for (const bool more : {true, false}) {
+            const KeyDecode d = decode_key(bytes, more);
+            EXPECT_EQ(d.status, Status::complete);
+            EXPECT_EQ(d.key, unknown);
+            EXPECT_EQ(d.consumed, c.consumed);
+        }
+        const KeyDecode next = decode_key(std::string_view(bytes).substr(c.consumed), false);
+        EXPECT_EQ(next.key, c.next);
+    }
+}
+
+TEST(KeyDecoder, PlainBytesAreCharactersAndDelIsBackspace) {
+    for (int b = 0; b < 256; ++b) {
+        if (b == 27) continue;
+        SCOPED_TRACE(b);
+        const std::string bytes(1, static_cast<char>(b));
+        const KeyDecode d = decode_key(bytes + "[A", true);
+        EXPECT_EQ(d.status, Status::complete);
+        EXPECT_EQ(d.key, ch(b == 127 ? 8 : b));
+        EXPECT_EQ(d.consumed, 1u);
+    }
+
+    // UTF-8 multi-byte characters come through one byte at a time.
+    const std::string text = "\xc3\xa9\xe2\x82\xac";
+    std::string_view rest = text;
+    std::vector<int> codes;
+    while (!rest.empty()) {
+        const KeyDecode d = decode_key(rest, true);
+        ASSERT_EQ(d.consumed, 1u);
+        codes.push_back(d.key.code);
+        rest.remove_prefix(d.consumed);
+    }
+    EXPECT_EQ(codes, (std::vector<int>{0xc3, 0xa9, 0xe2, 0x82, 0xac}));
+}
+
+}  // namespace
+}  // namespace lpda
