@@ -10,6 +10,7 @@
 #include "console/renderer.h"
 #include "console/run_errors.h"
 #include "console/screen.h"
+#include "console/signals.h"
 
 namespace lpda {
 
@@ -36,10 +37,16 @@ bool term_is_linux_console() {
 
 }  // namespace
 
+static void redraw_when_asked() {
+    if (take_redraw_request()) redraw_console();
+}
+
 void start_console() {
     reset_run_state();
     reset_keyboard();
     start_host_terminal();
+    install_signal_handlers();
+    set_interrupt_hook(redraw_when_asked);
     const HostIo& io = host_io();
     reset_console(io.stdout_console ? Destination::terminal : Destination::stream);
     if (io.stdout_console) {
@@ -81,6 +88,11 @@ void redraw_console() {
     TerminalView& v = terminal_view();
     terminal_size(v.rows, v.cols);
     render_invalidate(v);
+    // After a stop the terminal may have been changed in between: its modes,
+    // the scroll region and the hidden cursor are set again.
+    std::string bytes;
+    render_start(v, bytes);
+    write_terminal(bytes);
     flush_output();
 }
 

@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <clocale>
-#include <csignal>
 #include <cstring>
 
 namespace lpda {
@@ -23,7 +22,13 @@ HostIo& host_io() {
 namespace {
 
 termios saved_termios{};
+termios raw_termios{};
 int raw_fd = -1;  // the terminal whose settings were changed
+InterruptHook interrupt_hook = nullptr;
+
+void interrupted() {
+    if (interrupt_hook) interrupt_hook();
+}
 
 void enter_raw_mode(int fd) {
     if (tcgetattr(fd, &saved_termios) != 0) return;
@@ -38,6 +43,7 @@ void enter_raw_mode(int fd) {
     raw.c_cc[VTIME] = 0;
     // TCSANOW keeps the keys typed ahead.
     if (tcsetattr(fd, TCSANOW, &raw) == 0) {
+        raw_termios = raw;
         raw_fd = fd;
         host_io().raw_mode = true;
     }
@@ -68,9 +74,6 @@ void start_host_terminal() {
     io = HostIo{};
     io.stdin_console = ::isatty(0) == 1;
     io.stdout_console = ::isatty(1) == 1;
-    // The break is a key, never a signal; a closed pipe must not end the run.
-    std::signal(SIGINT, SIG_IGN);
-    std::signal(SIGPIPE, SIG_IGN);
     if (io.stdin_console) enter_raw_mode(0);
     else if (io.stdout_console) enter_raw_mode(1);
     if (!io.stdout_console && io.stdin_console) {
@@ -141,12 +144,18 @@ ReadResult read_byte(unsigned char& b, int timeout_ms) {
         if (timeout_ms >= 0) {
             pollfd p{io.in_fd, POLLIN, 0};
             const int r = ::poll(&p, 1, timeout_ms);
-            if (r < 0 && errno == EINTR) continue;
+            if (r < 0 && errno == EINTR) {
+                interrupted();
+                continue;
+            }
             if (r == 0) return ReadResult::timeout;
         }
         const ssize_t n = ::read(io.in_fd, &b, 1);
         if (n == 1) return ReadResult::byte;
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR) {
+            interrupted();
+            continue;
+        }
         if (n < 0 && errno == EAGAIN) {
             pollfd p{io.in_fd, POLLIN, 0};
             ::poll(&p, 1, timeout_ms < 0 ? -1 : timeout_ms);
@@ -188,6 +197,31 @@ void terminal_size(int& rows, int& cols) {
         rows = ws.ws_row;
         cols = ws.ws_col;
     }
+}
+
+void set_interrupt_hook(InterruptHook hook) { interrupt_hook = hook; }
+
+void write_terminal_signal_safe(const char* bytes, std::size_t n) {
+    const int fd = host_io().out_fd;
+    while (n > 0) {
+        const ssize_t w = ::write(fd, bytes, n);
+        if (w > 0) {
+            bytes += w;
+            n -= static_cast<std::size_t>(w);
+        } else if (w < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return;
+        }
+    }
+}
+
+void restore_terminal_settings_signal_safe() {
+    if (raw_fd >= 0) tcsetattr(raw_fd, TCSADRAIN, &saved_termios);
+}
+
+void enter_raw_mode_signal_safe() {
+    if (raw_fd >= 0) tcsetattr(raw_fd, TCSANOW, &raw_termios);
 }
 
 bool locale_is_utf8() {

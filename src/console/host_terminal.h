@@ -61,6 +61,16 @@ void discard_typeahead();
 // The terminal's size; 0x0 counts as 80x25.
 void terminal_size(int& rows, int& cols);
 
+// Called when a wait for input is interrupted by a signal, before the wait
+// goes on (the console redraws the screen there after a resize or a stop).
+using InterruptHook = void (*)();
+void set_interrupt_hook(InterruptHook hook);
+
+// For the signal handlers: async-signal-safe calls only.
+void write_terminal_signal_safe(const char* bytes, std::size_t n);
+void restore_terminal_settings_signal_safe();
+void enter_raw_mode_signal_safe();
+
 // Whether glyphs go out as UTF-8 (the locale's character set).
 bool locale_is_utf8();
 

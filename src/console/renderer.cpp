@@ -231,16 +231,43 @@ void render_update(TerminalView& v, Console& c, std::string& out) {
 }
 
 void render_end(TerminalView& v, const Console& c, std::string& out) {
-    out += "\x1b[0m";
-    out += v.linux_console ? "\x1b[?0c" : "\x1b[0 q";
-    out += "\x1b[r";
+    char buf[128];
+    out.append(buf, render_end_signal_safe(v, c, buf, sizeof buf));
     v.region_set = false;
     v.cur_known = false;
-    const int trow = std::clamp(c.row - v.top + 1, 1, std::max(1, visible_rows(v)));
-    const int tcol = std::min({c.col, screen_columns, v.cols});
-    cup(v, out, trow, tcol);
-    out += "\x1b[?25h";
     v.cursor_visible = true;
+    v.sgr_fg = v.sgr_bg = -1;
+    v.shape = -1;
+}
+
+std::size_t render_end_signal_safe(const TerminalView& v, const Console& c, char* buf, std::size_t capacity) {
+    std::size_t n = 0;
+    auto put = [&](const char* s) {
+        while (*s && n < capacity) buf[n++] = *s++;
+    };
+    auto put_int = [&](int x) {
+        char digits[12];
+        int k = 0;
+        do {
+            digits[k++] = static_cast<char>('0' + x % 10);
+            x /= 10;
+        } while (x > 0 && k < 11);
+        while (k > 0 && n < capacity) buf[n++] = digits[--k];
+    };
+    put("\x18");  // CAN: ends a sequence a signal may have cut short
+    put("\x1b[0m");
+    put(v.linux_console ? "\x1b[?0c" : "\x1b[0 q");
+    put("\x1b[r");
+    const int vr = std::max(1, visible_rows(v));
+    const int trow = std::clamp(c.row - v.top + 1, 1, vr);
+    const int tcol = std::max(1, std::min({c.col, screen_columns, v.cols}));
+    put("\x1b[");
+    put_int(trow);
+    put(";");
+    put_int(tcol);
+    put("H");
+    put("\x1b[?25h");
+    return n;
 }
 
 }  // namespace lpda

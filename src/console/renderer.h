@@ -80,4 +80,9 @@ void render_invalidate(TerminalView& view);
 // region, and leaves the cursor where the program left it.
 void render_end(TerminalView& view, const Console& console, std::string& out);
 
+// The same as render_end into a fixed buffer, for a signal handler: no
+// allocation, no library call. Gives the number of bytes written.
+std::size_t render_end_signal_safe(const TerminalView& view, const Console& console, char* buf,
+                                   std::size_t capacity);
+
 }  // namespace lpda

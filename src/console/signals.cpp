@@ -1,0 +1,85 @@
+// The signal handlers: put the terminal back, end or stop, ask for redraws.
+#include "console/signals.h"
+
+#include <csignal>
+
+#include "console/host_terminal.h"
+#include "console/renderer.h"
+#include "console/screen.h"
+
+namespace lpda {
+
+namespace {
+
+volatile std::sig_atomic_t redraw_requested = 0;
+
+void put_back_terminal() {
+    char buf[128];
+    const HostIo& io = host_io();
+    if (io.stdout_console) {
+        const std::size_t n = render_end_signal_safe(terminal_view(), console(), buf, sizeof buf);
+        write_terminal_signal_safe(buf, n);
+    }
+    restore_terminal_settings_signal_safe();
+}
+
+// Lets `sig` through at once, although its handler is running.
+void unblock(int sig) {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void on_ending_signal(int sig) {
+    put_back_terminal();
+    std::signal(sig, SIG_DFL);
+    unblock(sig);
+    std::raise(sig);
+}
+
+void on_stop(int) {
+    put_back_terminal();
+    std::signal(SIGTSTP, SIG_DFL);
+    unblock(SIGTSTP);
+    std::raise(SIGTSTP);
+    // Continued.
+    enter_raw_mode_signal_safe();
+    redraw_requested = 1;
+    struct sigaction sa {};
+    sa.sa_handler = on_stop;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTSTP, &sa, nullptr);
+}
+
+void on_resize(int) { redraw_requested = 1; }
+
+void handle(int sig, void (*handler)(int)) {
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no SA_RESTART: a wait for a key is interrupted, so that the redraw can happen
+    sigaction(sig, &sa, nullptr);
+}
+
+}  // namespace
+
+void install_signal_handlers() {
+    std::signal(SIGINT, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
+    handle(SIGTERM, on_ending_signal);
+    handle(SIGHUP, on_ending_signal);
+    handle(SIGQUIT, on_ending_signal);
+    if (host_io().stdin_console || host_io().stdout_console) {
+        handle(SIGTSTP, on_stop);
+        handle(SIGWINCH, on_resize);
+    }
+}
+
+bool take_redraw_request() {
+    if (!redraw_requested) return false;
+    redraw_requested = 0;
+    return true;
+}
+
+}  // namespace lpda
