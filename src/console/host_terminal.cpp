@@ -30,6 +30,20 @@ void interrupted() {
     if (interrupt_hook) interrupt_hook();
 }
 
+// The self-pipe that a signal handler writes to, to end a wait for input.
+int wake_pipe[2] = {-1, -1};
+
+void open_wake_pipe() {
+    if (wake_pipe[0] >= 0) return;
+    if (::pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
+}
+
+void drain_wake_pipe() {
+    char buf[64];
+    while (::read(wake_pipe[0], buf, sizeof buf) > 0) {
+    }
+}
+
 void enter_raw_mode(int fd) {
     if (tcgetattr(fd, &saved_termios) != 0) return;
     termios raw = saved_termios;
@@ -74,6 +88,7 @@ void start_host_terminal() {
     io = HostIo{};
     io.stdin_console = ::isatty(0) == 1;
     io.stdout_console = ::isatty(1) == 1;
+    open_wake_pipe();
     if (io.stdin_console) enter_raw_mode(0);
     else if (io.stdout_console) enter_raw_mode(1);
     if (!io.stdout_console && io.stdin_console) {
@@ -141,14 +156,17 @@ ReadResult read_byte(unsigned char& b, int timeout_ms) {
         return ReadResult::byte;
     }
     for (;;) {
-        if (timeout_ms >= 0) {
-            pollfd p{io.in_fd, POLLIN, 0};
-            const int r = ::poll(&p, 1, timeout_ms);
-            if (r < 0 && errno == EINTR) {
-                interrupted();
-                continue;
-            }
-            if (r == 0) return ReadResult::timeout;
+        pollfd p[2] = {{io.in_fd, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+        const int r = ::poll(p, wake_pipe[0] >= 0 ? 2 : 1, timeout_ms);
+        if (r < 0 && errno == EINTR) {
+            interrupted();
+            continue;
+        }
+        if (r == 0) return ReadResult::timeout;
+        if (wake_pipe[0] >= 0 && (p[1].revents & POLLIN)) {
+            drain_wake_pipe();
+            interrupted();
+            if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
         }
         const ssize_t n = ::read(io.in_fd, &b, 1);
         if (n == 1) return ReadResult::byte;
@@ -156,11 +174,7 @@ ReadResult read_byte(unsigned char& b, int timeout_ms) {
             interrupted();
             continue;
         }
-        if (n < 0 && errno == EAGAIN) {
-            pollfd p{io.in_fd, POLLIN, 0};
-            ::poll(&p, 1, timeout_ms < 0 ? -1 : timeout_ms);
-            continue;
-        }
+        if (n < 0 && errno == EAGAIN) continue;
         return ReadResult::end_of_input;
     }
 }
@@ -200,6 +214,13 @@ void terminal_size(int& rows, int& cols) {
 }
 
 void set_interrupt_hook(InterruptHook hook) { interrupt_hook = hook; }
+
+void wake_input_wait() {
+    if (wake_pipe[1] >= 0) {
+        const char b = 1;
+        (void)!::write(wake_pipe[1], &b, 1);
+    }
+}
 
 void write_terminal_signal_safe(const char* bytes, std::size_t n) {
     const int fd = host_io().out_fd;

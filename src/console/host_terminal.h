@@ -66,7 +66,10 @@ void terminal_size(int& rows, int& cols);
 using InterruptHook = void (*)();
 void set_interrupt_hook(InterruptHook hook);
 
-// For the signal handlers: async-signal-safe calls only.
+// For the signal handlers: async-signal-safe calls only. wake_input_wait
+// ends a wait for input at once, so that the interrupt hook runs even when
+// the signal came while the program was not waiting.
+void wake_input_wait();
 void write_terminal_signal_safe(const char* bytes, std::size_t n);
 void restore_terminal_settings_signal_safe();
 void enter_raw_mode_signal_safe();

@@ -50,10 +50,16 @@ std::uint32_t power(std::uint32_t base, int exponent) {
     return result;
 }
 
-// Digits d1 d2 ... of a value 0.d1d2... * 10^exponent, d1 not 0; digit values
-// 0 to 9, not characters.
+constexpr std::uint64_t kPowersOfTen[] = {
+    1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull,
+    100000000ull, 1000000000ull, 10000000000ull, 100000000000ull,
+    1000000000000ull, 10000000000000ull, 100000000000000ull,
+    1000000000000000ull, 10000000000000000ull, 100000000000000000ull};
+
+// A value 0.d1d2...dn * 10^exponent, d1 not 0, its digits held as the
+// integer d1d2...dn.
 struct Digits {
-    int digit[17];
+    std::uint64_t digits;
     int count;
     int exponent;
 };
@@ -73,7 +79,7 @@ Digits leading_digits(float v) {
     mantissa >>= trailing;
     binary_exponent += trailing;
 
-    DecimalInteger n{};
+    DecimalInteger n;
     n.limb[0] = mantissa;  // below 2^24, so one limb
     n.size = 1;
     int point_shift = 0;   // value = n * 10^-point_shift
@@ -88,60 +94,58 @@ Digits leading_digits(float v) {
         if (twos > 0) multiply(n, 1u << twos);
     }
 
-    Digits d{};
-    const std::uint32_t top = n.limb[n.size - 1];
-    int top_digits = 1;
-    for (std::uint32_t scale = 10; top_digits < 9 && top >= scale; scale *= 10) ++top_digits;
-    d.exponent = top_digits + 9 * (n.size - 1) - point_shift;
-
-    int count = 0;
-    for (int i = n.size - 1; i >= 0 && count < 17; --i) {
-        const int width = i == n.size - 1 ? top_digits : 9;
-        std::uint32_t divisor = power(10, width - 1);
-        for (int j = 0; j < width && count < 17; ++j) {
-            d.digit[count++] = static_cast<int>(n.limb[i] / divisor % 10);
-            divisor /= 10;
-        }
+    const std::uint64_t top = n.limb[n.size - 1];
+    int top_count = 1;
+    while (top_count < 9 && top >= kPowersOfTen[top_count]) ++top_count;
+    // The top limb and the two below it hold at least 17 digits.
+    const std::uint64_t second = n.size >= 2 ? n.limb[n.size - 2] : 0;
+    const std::uint64_t third = n.size >= 3 ? n.limb[n.size - 3] : 0;
+    const int wanted = 17 - top_count;  // 8 to 16 digits from the lower limbs
+    std::uint64_t digits = top * kPowersOfTen[wanted];
+    if (wanted <= 9) {
+        digits += second / kPowersOfTen[9 - wanted];
+    } else {
+        digits += second * kPowersOfTen[wanted - 9] + third / kPowersOfTen[18 - wanted];
     }
-    // The remaining places (if any) stay 0 from the initialiser.
-    d.count = 17;
-    return d;
+    return Digits{digits, 17, top_count + 9 * (n.size - 1) - point_shift};
+}
+
+// Keeps one digit less, rounding half up on the dropped one; a carry out of
+// d1 leaves the single digit 1 (followed by zeros) one decade higher.
+void round_off_last_digit(Digits& d) {
+    d.digits = (d.digits + 5) / 10;
+    --d.count;
+    if (d.digits == kPowersOfTen[d.count]) {
+        d.digits /= 10;
+        ++d.exponent;
+    }
 }
 
 void drop_trailing_zeros(Digits& d) {
-    while (d.count > 1 && d.digit[d.count - 1] == 0) --d.count;
-}
-
-// Keeps `keep` digits and rounds half up on the next one; a carry out of d1
-// leaves the single digit 1 one decade higher.
-void round_half_up(Digits& d, int keep) {
-    const bool up = d.digit[keep] >= 5;
-    d.count = keep;
-    if (!up) return;
-    int i = keep - 1;
-    while (i >= 0 && d.digit[i] == 9) d.digit[i--] = 0;
-    if (i >= 0) {
-        ++d.digit[i];
-    } else {
-        d.digit[0] = 1;
-        d.count = 1;
-        ++d.exponent;
+    while (d.digits % 10 == 0) {
+        d.digits /= 10;
+        --d.count;
     }
 }
 
 // Writes the body (everything behind the sign position) of non-zero digits.
 int write_body(const Digits& d, char* out) {
-    int len = 0;
     const int n = d.count;
     const int e = d.exponent;
-    auto digit_char = [&](int i) { return static_cast<char>('0' + d.digit[i]); };
+    char digit[7] = {};  // d1 ... dn as characters
+    std::uint64_t rest = d.digits;
+    for (int i = n - 1; i >= 0; --i) {
+        digit[i] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    }
 
+    int len = 0;
     const bool exponent_form = e > 7 || e - n < -7;
     if (exponent_form) {
-        out[len++] = digit_char(0);
+        out[len++] = digit[0];
         if (n > 1) {
             out[len++] = '.';
-            for (int i = 1; i < n; ++i) out[len++] = digit_char(i);
+            for (int i = 1; i < n; ++i) out[len++] = digit[i];
         }
         out[len++] = 'E';
         const int shown = e - 1;
@@ -153,13 +157,13 @@ int write_body(const Digits& d, char* out) {
     } else if (e <= 0) {
         out[len++] = '.';  // no "0" in front of the point
         for (int i = 0; i < -e; ++i) out[len++] = '0';
-        for (int i = 0; i < n; ++i) out[len++] = digit_char(i);
+        for (int i = 0; i < n; ++i) out[len++] = digit[i];
     } else if (e < n) {
-        for (int i = 0; i < e; ++i) out[len++] = digit_char(i);
+        for (int i = 0; i < e; ++i) out[len++] = digit[i];
         out[len++] = '.';
-        for (int i = e; i < n; ++i) out[len++] = digit_char(i);
+        for (int i = e; i < n; ++i) out[len++] = digit[i];
     } else {
-        for (int i = 0; i < n; ++i) out[len++] = digit_char(i);
+        for (int i = 0; i < n; ++i) out[len++] = digit[i];
         for (int i = n; i < e; ++i) out[len++] = '0';
     }
     return len;
@@ -174,12 +178,14 @@ int write_number(float v, char* out) {
         return 2;
     }
     Digits d = leading_digits(v);
-    round_half_up(d, 16);
+    round_off_last_digit(d);  // to 16 digits
+    // Then to 7 digits. That rounding looks only at the 8th digit, so the
+    // digits behind it can go first; when no more than 7 digits are
+    // significant the 8th is 0 and the value stays as it is.
+    d.digits /= kPowersOfTen[8];
+    d.count = 8;
+    round_off_last_digit(d);
     drop_trailing_zeros(d);
-    if (d.count > 7) {
-        round_half_up(d, 7);
-        drop_trailing_zeros(d);
-    }
     return 1 + write_body(d, out + 1);
 }
 

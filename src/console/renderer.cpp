@@ -128,6 +128,24 @@ void follow_cursor(TerminalView& v, const Console& c) {
     }
 }
 
+// A repaint clears in the colours most blank cells have, so that as few
+// cells as possible are written again.
+Cell most_common_blank(const Console& c) {
+    int counts[32][8] = {};
+    Cell best{' ', static_cast<std::uint8_t>(c.fg), static_cast<std::uint8_t>(c.bg)};
+    int best_count = 0;
+    for (const auto& row : c.cells)
+        for (const Cell& cell : row) {
+            if (cell.ch != ' ') continue;
+            const int n = ++counts[cell.fg & 31][cell.bg & 7];
+            if (n > best_count) {
+                best_count = n;
+                best = cell;
+            }
+        }
+    return best;
+}
+
 // Short gaps of unchanged cells are cheaper to write again than to jump.
 constexpr int max_gap = 3;
 
@@ -203,6 +221,8 @@ void render_invalidate(TerminalView& v) {
     v.sgr_fg = v.sgr_bg = -1;
     v.region_set = false;
     v.top = 1;
+    v.shape = -1;
+    v.cursor_visible = true;  // not known: hidden again before anything is written
 }
 
 void render_update(TerminalView& v, Console& c, std::string& out) {
@@ -210,7 +230,10 @@ void render_update(TerminalView& v, Console& c, std::string& out) {
     if (!v.region_set && full_height(v)) set_region(v, body);
     replay_events(v, c, body);
     follow_cursor(v, c);
-    if (!v.shown_valid) clear_all(v, body, c.fg, c.bg);
+    if (!v.shown_valid) {
+        const Cell blank = most_common_blank(c);
+        clear_all(v, body, blank.fg, blank.bg);
+    }
     const int last = std::min(screen_rows, v.top + visible_rows(v) - 1);
     for (int srow = v.top; srow <= last; ++srow) draw_row(v, c, body, srow);
 

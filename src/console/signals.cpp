@@ -46,13 +46,17 @@ void on_stop(int) {
     // Continued.
     enter_raw_mode_signal_safe();
     redraw_requested = 1;
+    wake_input_wait();
     struct sigaction sa {};
     sa.sa_handler = on_stop;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGTSTP, &sa, nullptr);
 }
 
-void on_resize(int) { redraw_requested = 1; }
+void on_resize(int) {
+    redraw_requested = 1;
+    wake_input_wait();
+}
 
 void handle(int sig, void (*handler)(int)) {
     struct sigaction sa {};

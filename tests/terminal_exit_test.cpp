@@ -1,0 +1,138 @@
+// Every way out of a run leaves the terminal as it was found, and a stopped
+// or resized program draws its screen again. Runs the program in a
+// pseudo-terminal with a real terminal emulator.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "support/pty_session.h"
+
+namespace lpda {
+namespace {
+
+// The job the keeper runs is its only child; its process id is the
+// keeper's plus one at the earliest, so it is found by its parent.
+bool send_signal_to_job(PtySession& s, int sig) {
+    const std::string children = "/proc/" + std::to_string(s.child.pid) + "/task/" +
+                                 std::to_string(s.child.pid) + "/children";
+    FILE* f = std::fopen(children.c_str(), "r");
+    if (!f) return false;
+    int pid = 0;
+    const bool found = std::fscanf(f, "%d", &pid) == 1;
+    std::fclose(f);
+    return found && ::kill(pid, sig) == 0;
+}
+
+bool same_settings(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::string(reinterpret_cast<const char*>(a.c_cc), NCCS) ==
+                                         std::string(reinterpret_cast<const char*>(b.c_cc), NCCS);
+}
+
+// Starts a run and answers the lowest frequency, so that the program waits
+// at the highest-frequency prompt with its cursor in row 5, column 52.
+PtySession started_run(bool as_job = false) {
+    PtySession s = as_job ? start_session(LPDA_JOB_KEEPER, {LPDA_BINARY}, 25, 80)
+                          : start_session(LPDA_BINARY, {}, 25, 80);
+    EXPECT_TRUE(read_until(s, "Enter lowest frequency"));
+    EXPECT_TRUE(send(s, "14\r"));
+    EXPECT_TRUE(read_until(s, "Enter highest frequency"));
+    read_for(s, 50);
+    return s;
+}
+
+// What the terminal shows once the program has gone: its settings, the
+// cursor visible where the program left it, default colours for later
+// output, no scroll region, and the screen as the program left it.
+void expect_terminal_put_back(PtySession& s) {
+    EXPECT_TRUE(same_settings(terminal_settings(s), found_terminal_settings(s)));
+    EXPECT_TRUE(cursor_visible(s.screen));
+    EXPECT_EQ(cursor(s.screen), (CursorPos{5, 52}));
+    EXPECT_EQ(row_text(s.screen, 2).substr(0, 38), "LOG-PERIODIC DIPOLE ARRAY CALCULATIONS");
+
+    // Later output: default colours, and a line feed at the bottom scrolls
+    // the whole screen, row 25 included.
+    feed(s.screen, "Z");
+    EXPECT_EQ(cell_colours(s.screen, 5, 52), (CellColours{}));
+    feed(s.screen, "\x1b[25;1Hbottom\n");
+    EXPECT_EQ(row_text(s.screen, 24).substr(0, 6), "bottom");
+    EXPECT_EQ(row_text(s.screen, 1).substr(0, 38), "LOG-PERIODIC DIPOLE ARRAY CALCULATIONS");
+}
+
+class EndingSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(EndingSignal, puts_the_terminal_back_and_ends_by_the_same_signal) {
+    PtySession s = started_run();
+    ASSERT_TRUE(send_signal(s, GetParam()));
+    EXPECT_EQ(read_until_exit(s), 128 + GetParam());
+    expect_terminal_put_back(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, ::testing::Values(SIGTERM, SIGHUP, SIGQUIT));
+
+TEST(TerminalExit, interrupt_signal_from_outside_is_ignored) {
+    PtySession s = started_run();
+    ASSERT_TRUE(send_signal(s, SIGINT));
+    ASSERT_TRUE(send(s, "30\r"));
+    EXPECT_TRUE(read_until(s, "Enter TAU"));
+}
+
+TEST(TerminalExit, break_key_leaves_the_terminal_as_found) {
+    PtySession s = started_run();
+    ASSERT_TRUE(send(s, "\x03"));
+    ASSERT_TRUE(read_until(s, "Hit any key to return to system"));
+    ASSERT_TRUE(send(s, "\x1b[A"));  // a key of several bytes
+    EXPECT_EQ(read_until_exit(s), 0);
+    EXPECT_TRUE(same_settings(terminal_settings(s), found_terminal_settings(s)));
+    EXPECT_TRUE(cursor_visible(s.screen));
+    EXPECT_EQ(row_text(s.screen, 5).substr(49, 9), ": *Break*");
+    EXPECT_EQ(row_text(s.screen, 6).substr(0, 31), "Hit any key to return to system");
+    EXPECT_EQ(cursor(s.screen), (CursorPos{7, 1}));
+}
+
+TEST(TerminalExit, a_stop_puts_the_terminal_back_and_continuing_draws_the_screen_again) {
+    // A stop signal stops only a job of a shell with job control; the keeper
+    // stands in for that shell and continues the job after a while.
+    PtySession s = started_run(true);
+    ASSERT_TRUE(send(s, "\x1a"));  // Ctrl-Z: the program takes it as a key, not as a stop
+    ASSERT_TRUE(send_signal_to_job(s, SIGTSTP));
+    read_for(s, 150);
+    EXPECT_TRUE(same_settings(terminal_settings(s), found_terminal_settings(s)));
+    EXPECT_TRUE(cursor_visible(s.screen));
+
+    // Whatever ran meanwhile cleared the screen; continuing draws it again.
+    feed(s.screen, "\x1b[0m\x1b[2J");
+    ASSERT_TRUE(read_until(s, "LOG-PERIODIC DIPOLE ARRAY CALCULATIONS"));
+    EXPECT_FALSE(same_settings(terminal_settings(s), found_terminal_settings(s)));
+    EXPECT_EQ(row_text(s.screen, 4).substr(0, 53), "Enter lowest frequency                           : 14");
+    ASSERT_TRUE(send(s, "\b30\r"));  // the Ctrl-Z typed before the stop is in the answer
+    EXPECT_TRUE(read_until(s, "Enter TAU"));
+}
+
+TEST(TerminalExit, a_resize_draws_the_screen_again_for_the_new_size) {
+    PtySession s = started_run();
+    resize(s, 30, 100);
+    feed(s.screen, "\x1b[2J");  // some terminals lose the picture on a resize
+    ASSERT_TRUE(read_until(s, "LOG-PERIODIC DIPOLE ARRAY CALCULATIONS"));
+    EXPECT_EQ(row_text(s.screen, 4).substr(0, 53), "Enter lowest frequency                           : 14");
+    EXPECT_EQ(row_text(s.screen, 4).substr(80), std::string(20, ' '));
+
+    // A short, narrow terminal shows the first columns of a window of rows
+    // that holds the cursor's row.
+    resize(s, 4, 60);
+    ASSERT_TRUE(read_until(s, [](const VtermScreen& v) {
+        return row_text(v, 4).substr(0, 23) == "Enter highest frequency";
+    }));
+    EXPECT_EQ(row_text(s.screen, 3).substr(0, 22), "Enter lowest frequency");
+    EXPECT_EQ(cursor(s.screen).row, 4);
+
+    ASSERT_TRUE(send(s, "30\r"));
+    EXPECT_TRUE(read_until(s, "Enter TAU, 0.8 <= TAU < 1.0 (default .9 ) "));
+}
+
+}  // namespace
+}  // namespace lpda
