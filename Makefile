@@ -5,7 +5,7 @@ PREFIX  ?= /usr/local
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test deps install clean
+.PHONY: all build run test test-sanitize fuzz bench deps install clean
 
 all: build
 
@@ -24,6 +24,21 @@ deps:
 
 test: deps build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The whole test suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-sanitize: deps
+	cmake -S . -B $(BUILD)-sanitize -DLPDA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(BUILD)-sanitize -j $(JOBS)
+	ctest --test-dir $(BUILD)-sanitize --output-on-failure -j $(JOBS)
+
+# Builds the libFuzzer targets, replays their corpora and runs each for
+# FUZZ_SECONDS (default 60).
+fuzz:
+	./scripts/run-fuzzers $(BUILD)-fuzz
+
+# Builds with optimisation and prints every figure next to its reference.
+bench:
+	./scripts/run-bench
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
