@@ -26,9 +26,9 @@ int on_termprop(VTermProp prop, VTermValue* val, void* user) {
     case VTERM_PROP_CURSORVISIBLE: ev.cursor_visible = val->boolean != 0; break;
     case VTERM_PROP_CURSORBLINK: ev.cursor_blink = val->boolean != 0; break;
     case VTERM_PROP_CURSORSHAPE:
-        ev.cursor_shape = val->number == VTERM_PROP_CURSORSHAPE_UNDERLINE ? CursorShape::underline
-                          : val->number == VTERM_PROP_CURSORSHAPE_BAR_LEFT ? CursorShape::bar
-                                                                           : CursorShape::block;
+        ev.cursor_shape = val->number == VTERM_PROP_CURSORSHAPE_UNDERLINE ? VtermCursorShape::underline
+                          : val->number == VTERM_PROP_CURSORSHAPE_BAR_LEFT ? VtermCursorShape::bar
+                                                                           : VtermCursorShape::block;
         break;
     case VTERM_PROP_TITLE: ev.title = val->string ? val->string : ""; break;
     default: break;
@@ -267,7 +267,7 @@ CursorPos cursor(const VtermScreen& screen) {
 }
 
 bool cursor_visible(const VtermScreen& screen) { return screen.events->cursor_visible; }
-CursorShape cursor_shape(const VtermScreen& screen) { return screen.events->cursor_shape; }
+VtermCursorShape cursor_shape(const VtermScreen& screen) { return screen.events->cursor_shape; }
 bool cursor_blinking(const VtermScreen& screen) { return screen.events->cursor_blink; }
 const std::string& terminal_answers(const VtermScreen& screen) { return screen.events->answers; }
 int bell_count(const VtermScreen& screen) { return screen.events->bells; }

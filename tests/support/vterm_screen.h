@@ -42,7 +42,7 @@ struct CursorPos {
 };
 std::ostream& operator<<(std::ostream& out, const CursorPos& p);
 
-enum class CursorShape { block, underline, bar };
+enum class VtermCursorShape { block, underline, bar };
 
 struct ScreenSize {
     int rows = 0;
@@ -56,7 +56,7 @@ struct VtermEvents {
     std::string answers;  // bytes the terminal sent back (query replies)
     bool cursor_visible = true;
     bool cursor_blink = true;
-    CursorShape cursor_shape = CursorShape::block;
+    VtermCursorShape cursor_shape = VtermCursorShape::block;
     int bells = 0;
     std::string title;
 };
@@ -99,7 +99,7 @@ CellColours cell_colours(const VtermScreen& screen, int row, int col);
 
 CursorPos cursor(const VtermScreen& screen);
 bool cursor_visible(const VtermScreen& screen);
-CursorShape cursor_shape(const VtermScreen& screen);
+VtermCursorShape cursor_shape(const VtermScreen& screen);
 bool cursor_blinking(const VtermScreen& screen);
 
 // Everything the terminal answered so far (cursor position reports, device
