@@ -4,8 +4,8 @@
 // The digits are the exact value rounded half up to 16 significant digits and
 // that result rounded half up to 7, trailing zeros dropped. Exponent form is
 // used when the rounded value is 10^7 or more and when a digit would stand
-// behind the 7th decimal place; fixed form shows no "0" before the point. Zero, negative zero too, is " 0".
-// The value must be finite.
+// behind the 7th decimal place; fixed form shows no "0" before the point.
+// Zero, negative zero too, is " 0". The value must be finite.
 #pragma once
 
 #include <string>
