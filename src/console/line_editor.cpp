@@ -1,6 +1,7 @@
 // The line editor: keys to actions, the text, and the screen kept in step.
 #include "console/line_editor.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "console/host_terminal.h"
@@ -92,22 +93,26 @@ void beep(const LineEdit& e) {
     else if (e.view == View::echo) echo_bell();
 }
 
-// Places the console cursor on the cell of position p. A cell past the end
-// of row 24 is reached the way the text flows there: the character at the
-// edit position (or a blank) is written once more from the pending-wrap
-// column, which scrolls the text window, and the cursor steps back onto it.
+// Places the console cursor on the cell of position p. The cursor never rests
+// in the pending-wrap column: a cell in column 1 that follows a cell of the
+// text is reached the way the text flows there, by writing the character at
+// the edit position (or a blank behind the text) once more from column 81.
+// That moves the cursor to column 1 of the next row, scrolling the text
+// window below row 24, and the cursor steps back onto the cell just written.
 void place_cursor(LineEdit& e, int p) {
     Console& c = console();
     const int cell = e.start + p;
-    int row = cell / screen_columns + 1;
+    const int row = cell / screen_columns + 1;
     const int col = cell % screen_columns + 1;
-    if (row > text_window_rows) {
-        c.row = text_window_rows;
+    if (col == 1 && p > 0) {
+        const bool scrolls = row > text_window_rows;
+        c.row = std::min(row - 1, text_window_rows);
         c.col = pending_wrap_column;
         const unsigned char ch = p < static_cast<int>(e.text.size()) ? static_cast<unsigned char>(e.text[p]) : ' ';
         put_char(ch);
-        e.start -= screen_columns;
-        row = text_window_rows;
+        if (scrolls) e.start -= screen_columns;
+        c.col = 1;
+        return;
     }
     c.row = row < 1 ? 1 : row;
     c.col = col;

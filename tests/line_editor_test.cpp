@@ -1,0 +1,614 @@
+// Tests of the line editor: what each editing key does to the answer, the
+// 255-character limit and the groups of typed characters, how the answer
+// sits on the screen (wrap, scroll, the cursor's cell), redirected input,
+// and the break key.
+#include "console/line_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console_session.h"
+#include "console/run_errors.h"
+#include "console/screen.h"
+#include "support/vterm_screen.h"
+
+namespace lpda {
+namespace {
+
+// What a terminal keyboard sends for the keys.
+const std::string kLeft = "\x1b[D";
+const std::string kRight = "\x1b[C";
+const std::string kUp = "\x1b[A";
+const std::string kDown = "\x1b[B";
+const std::string kHome = "\x1b[H";
+const std::string kEnd = "\x1b[F";
+const std::string kIns = "\x1b[2~";
+const std::string kDel = "\x1b[3~";
+const std::string kPgUp = "\x1b[5~";
+const std::string kCtrlLeft = "\x1b[1;5D";
+const std::string kCtrlRight = "\x1b[1;5C";
+const std::string kCtrlEnd = "\x1b[1;5F";
+const std::string kCtrlHome = "\x1b[1;5H";
+const std::string kCtrlPgDn = "\x1b[6;5~";
+const std::string kF1 = "\x1bOP";
+const std::string kF12 = "\x1b[24~";
+const std::string kBackspace = "\x7f";
+const std::string kEsc = "\x1b";
+const std::string kEnter = "\r";
+const std::string kCtrlC = "\x03";
+
+std::string repeat(const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+}
+
+void put_text(std::string_view s) {
+    for (char ch : s) put_char(static_cast<unsigned char>(ch));
+}
+
+std::string screen_row(int row) {
+    std::string s;
+    for (const Cell& cell : console().cells[row - 1]) s.push_back(static_cast<char>(cell.ch));
+    return s;
+}
+
+std::string padded(std::string s) {
+    s.resize(screen_columns, ' ');
+    return s;
+}
+
+// The cells at which the terminal showed its cursor, each change once: the
+// editor shows it only while it waits for a key.
+std::vector<CursorPos> shown_cursor_cells(const std::string& bytes) {
+    VtermScreen v = create_vterm_screen(screen_rows, screen_columns);
+    std::vector<CursorPos> seen;
+    bool started = false;  // the emulator shows its cursor until the program hides it
+    for (char b : bytes) {
+        feed(v, std::string_view(&b, 1));
+        started = started || !cursor_visible(v);
+        if (started && cursor_visible(v) && (seen.empty() || !(seen.back() == cursor(v)))) seen.push_back(cursor(v));
+    }
+    return seen;
+}
+
+class LineEditor : public ::testing::Test {
+protected:
+    void TearDown() override { stop_console(); }
+
+    void start(std::string input, bool stdin_console = true, bool stdout_console = true) {
+        stop_console();
+        input_ = std::move(input);
+        out_.clear();
+        echo_.clear();
+        start_scripted_console({.input = input_,
+                                .output = &out_,
+                                .stdin_console = stdin_console,
+                                .stdout_console = stdout_console,
+                                .echo_output = &echo_});
+    }
+
+    // Types `keys` on a terminal keyboard, the answer shown on a terminal.
+    std::string edit(std::string keys) {
+        start(std::move(keys));
+        return edit_line();
+    }
+
+    // The exit status with which the editor ends the run.
+    int status_of_ending() {
+        try {
+            (void)edit_line();
+        } catch (const ProgramEnd& end) {
+            return end.status;
+        }
+        ADD_FAILURE() << "edit_line returned";
+        return -1;
+    }
+
+    int bells() const { return static_cast<int>(std::count(out_.begin(), out_.end(), '\a')); }
+
+    std::string input_;
+    std::string out_;
+    std::string echo_;
+};
+
+// Insert mode switched on and a marker typed show where the edit position is.
+const std::string kMarkPosition = kIns + "|" + kEnter;
+
+struct KeyCase {
+    const char* what;
+    std::string keys;
+    std::string want;  // the answer, '|' where the edit position was
+    int bells = 0;
+};
+
+TEST_F(LineEditor, EachEditingKeyChangesTheTextAndTheEditPositionAsItsActionSays) {
+    const std::vector<KeyCase> cases = {
+        {"typed characters", "abc", "abc|"},
+        {"Backspace in the middle", "abc" + kLeft + kBackspace, "a|c"},
+        {"Backspace at 0 deletes under the cursor", "abc" + kHome + kBackspace, "|bc"},
+        {"Backspace on an empty text", kBackspace, "|"},
+        {"Ctrl-H is Backspace", "abc\x08", "ab|"},
+        {"Del under the cursor", "abc" + kHome + kRight + kDel, "a|c"},
+        {"Del behind the end", "abc" + kDel, "abc|"},
+        {"Tab at 3 puts 5 blanks", "abc\t", "abc     |"},
+        {"Tab at 8 puts 8 blanks", "abcdefgh\t", "abcdefgh        |"},
+        {"Tab at 0", "\t", "        |"},
+        {"Left", "abc" + kLeft, "ab|c"},
+        {"Left at 0", "a" + kHome + kLeft, "|a"},
+        {"Ctrl-] is Left", "abc\x1d", "ab|c"},
+        {"Right in the text", "abc" + kHome + kRight, "a|bc"},
+        {"Right behind the end puts a blank", "ab" + kRight, "ab |"},
+        {"Ctrl-\\ is Right", "ab\x1c", "ab |"},
+        {"Home", "abc" + kHome, "|abc"},
+        {"Ctrl-K is Home", "abc\x0b", "|abc"},
+        {"End", "abc" + kHome + kEnd, "abc|"},
+        {"Ctrl-N is End", "abc" + kHome + "\x0e", "abc|"},
+        {"word left from the end", "ab  cd" + kCtrlLeft, "ab  |cd"},
+        {"word left twice", "ab  cd" + kCtrlLeft + kCtrlLeft, "|ab  cd"},
+        {"word left over punctuation", "x.y" + kCtrlLeft, "x.|y"},
+        {"Ctrl-B is word left", "ab  cd\x02", "ab  |cd"},
+        {"word right from 0", "ab  cd" + kHome + kCtrlRight, "ab  |cd"},
+        {"word right twice", "ab  cd" + kHome + kCtrlRight + kCtrlRight, "ab  cd|"},
+        {"Ctrl-F is word right", "ab  cd" + kHome + "\x06", "ab  |cd"},
+        {"Ctrl-E deletes to the end", "abcdef" + kHome + kRight + kRight + "\x05", "ab|"},
+        {"Ctrl-End deletes to the end", "abcdef" + kHome + kRight + kRight + kCtrlEnd, "ab|"},
+        {"Esc clears", "abc" + kEsc, "|"},
+        {"Ctrl-U clears", "abc\x15", "|"},
+        {"Ctrl-J does nothing", "ab\n", "ab|"},
+        {"Ctrl-T does nothing", "ab\x14", "ab|"},
+        {"F1 does nothing", "ab" + kF1, "ab|"},
+        {"F12 does nothing", "ab" + kF12, "ab|"},
+        {"control codes put into the text",
+         "a\x01\x04\x0f\x10\x11\x13\x16\x17\x18\x19\x1a"
+         "b",
+         "a\x01\x04\x0f\x10\x11\x13\x16\x17\x18\x19\x1a"
+         "b|"},
+        {"codes from 128 up", "\xe9\xff", "\xe9\xff|"},
+        {"Up beeps", "ab" + kUp, "ab|", 1},
+        {"Down beeps", "ab" + kDown, "ab|", 1},
+        {"PgUp beeps", "ab" + kPgUp, "ab|", 1},
+        {"Ctrl-Home beeps", "ab" + kCtrlHome, "ab|", 1},
+        {"Ctrl-PgDn beeps", "ab" + kCtrlPgDn, "ab|", 1},
+        {"Ctrl-@, Ctrl-G, Ctrl-L, Ctrl-^, Ctrl-_ beep", std::string("ab\0\x07\x0c\x1e\x1f", 7), "ab|", 5},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(edit(c.keys + kMarkPosition), c.want);
+        EXPECT_EQ(bells(), c.bells);
+    }
+}
+
+TEST_F(LineEditor, TabStopsCountFromTheFirstCharacterOfTheAnswer) {
+    start("abc\t" + kMarkPosition);
+    put_text("Q: ");
+    EXPECT_EQ(edit_line(), "abc     |");
+}
+
+TEST_F(LineEditor, InsTurnsOnInsertModeAndTypedCharactersMoveTheRestRight) {
+    EXPECT_EQ(edit("abc" + kHome + kIns + "XY" + kEnter), "XYabc");
+    EXPECT_EQ(edit("abc" + kHome + "\x12" + "XY" + kEnter), "XYabc");
+    EXPECT_EQ(edit("abc" + kHome + kIns + kIns + "XY" + kEnter), "XYc");
+}
+
+TEST_F(LineEditor, MovesAndDeletionsToTheEndEndInsertModeWhileBackspaceDelAndTabLeaveItOn) {
+    struct ModeCase {
+        const char* what;
+        std::string key;
+        std::string want;  // after typing X in the mode the key left
+    };
+    // "abcd" with the edit position on the c and insert mode on.
+    const std::string before = "abcd" + kHome + kRight + kRight + kIns;
+    const std::vector<ModeCase> cases = {
+        {"Backspace leaves it on", kBackspace, "aXcd"},
+        {"Del leaves it on", kDel, "abXd"},
+        {"Tab leaves it on", "\t", "ab      Xcd"},
+        {"F1 leaves it on", kF1, "abXcd"},
+        {"Ctrl-T leaves it on", "\x14", "abXcd"},
+        {"a beeping key leaves it on", kUp, "abXcd"},
+        {"Ins again ends it", kIns, "abXd"},
+        {"Left ends it", kLeft, "aXcd"},
+        {"Right ends it", kRight, "abcX"},
+        {"Home ends it", kHome, "Xbcd"},
+        {"word left ends it", kCtrlLeft, "Xbcd"},
+        {"Ctrl-J ends it", "\n", "abXd"},
+        {"Ctrl-E ends it", "\x05" "cd" + kLeft + kLeft, "abXd"},
+    };
+    for (const ModeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(edit(before + c.key + "X" + kEnter), c.want);
+    }
+}
+
+TEST_F(LineEditor, TheCursorIsAnUnderlineInOverwriteModeAndABlockInInsertMode) {
+    // The cursor shapes as the renderer sends them: 3 underline, 1 block.
+    edit("a" + kIns + "b" + kIns + "c" + kEnter);
+    const auto underline = out_.find("\x1b[3 q");
+    ASSERT_NE(underline, std::string::npos);
+    const auto block = out_.find("\x1b[1 q", underline);
+    ASSERT_NE(block, std::string::npos);
+    EXPECT_NE(out_.find("\x1b[3 q", block), std::string::npos);
+}
+
+TEST_F(LineEditor, A256thCharacterIsRefusedWithABeepInBothModes) {
+    const std::string full(255, 'a');
+    // F1 does nothing but puts the collected characters in first.
+    EXPECT_EQ(edit(full + kF1 + "x" + kEnter), full);
+    EXPECT_EQ(bells(), 1);
+    EXPECT_EQ(edit(full + kHome + kIns + "x" + kEnter), full);
+    EXPECT_EQ(bells(), 1);
+    EXPECT_EQ(edit(full + kRight + kEnter), full);
+    EXPECT_EQ(bells(), 1);
+    EXPECT_EQ(edit(std::string(250, 'a') + "\t" + kEnter), std::string(250, 'a'));
+    EXPECT_EQ(bells(), 1);
+}
+
+TEST_F(LineEditor, InOverwriteModeTheLimitCountsFromTheEditPosition) {
+    const std::string full(255, 'a');
+    EXPECT_EQ(edit(full + kHome + "bbb" + kEnter), "bbb" + std::string(252, 'a'));
+    EXPECT_EQ(bells(), 0);
+    EXPECT_EQ(edit(full + repeat(kLeft, 3) + "xyz" + kEnter), std::string(252, 'a') + "xyz");
+    EXPECT_EQ(bells(), 0);
+    // Four characters from position 252 would reach 256: all four are refused.
+    EXPECT_EQ(edit(full + repeat(kLeft, 3) + "wxyz" + kEnter), full);
+    EXPECT_EQ(bells(), 1);
+}
+
+TEST_F(LineEditor, TypedCharactersGoInByGroupsOf16AndAGroupPastTheLimitIsRefusedWhole) {
+    // Fifteen groups make 240; the sixteenth would make 256.
+    EXPECT_EQ(edit(std::string(256, 'a') + kEnter), std::string(240, 'a'));
+    EXPECT_EQ(bells(), 1);
+    // The refused group is dropped whole; a later, shorter group still fits.
+    EXPECT_EQ(edit(std::string(268, 'a') + kEnter), std::string(252, 'a'));
+    EXPECT_EQ(bells(), 1);
+    // A command ends a group early.
+    EXPECT_EQ(edit(std::string(250, 'a') + kF1 + std::string(6, 'b') + kEnter), std::string(250, 'a'));
+    EXPECT_EQ(bells(), 1);
+    EXPECT_EQ(edit(std::string(250, 'a') + kF1 + std::string(5, 'b') + kEnter),
+              std::string(250, 'a') + "bbbbb");
+    EXPECT_EQ(bells(), 0);
+    // Redirected input has no waiting keys to tell it when to put a group in.
+    start(std::string(256, 'a') + kEnter, /*stdin_console=*/false, /*stdout_console=*/true);
+    EXPECT_EQ(edit_line(), std::string(240, 'a'));
+    EXPECT_EQ(bells(), 1);
+}
+
+TEST_F(LineEditor, TheTextWrapsAtColumn80OntoTheNextRow) {
+    start("abcdefghijklmno" + kEnter);
+    put_text(std::string(70, 'P'));
+    EXPECT_EQ(edit_line(), "abcdefghijklmno");
+    EXPECT_EQ(screen_row(1), std::string(70, 'P') + "abcdefghij");
+    EXPECT_EQ(screen_row(2), padded("klmno"));
+    EXPECT_EQ(console().row, 2);
+    EXPECT_EQ(console().col, 6);
+}
+
+TEST_F(LineEditor, AnAnswerEndingInColumn80LeavesTheCursorInColumn1OfTheNextRow) {
+    start("abcdefghij" + kEnter);
+    put_text(std::string(70, 'P'));
+    EXPECT_EQ(edit_line(), "abcdefghij");
+    EXPECT_EQ(console().row, 2);
+    EXPECT_EQ(console().col, 1);
+}
+
+TEST_F(LineEditor, ACursorInThePendingWrapColumnStartsTheAnswerOnTheNextRow) {
+    start("ab" + kEnter);
+    console().row = text_window_rows;
+    put_text(std::string(80, 'P'));
+    ASSERT_EQ(console().col, pending_wrap_column);
+    EXPECT_EQ(edit_line(), "ab");
+    EXPECT_EQ(screen_row(23), std::string(80, 'P'));
+    EXPECT_EQ(screen_row(24), padded("ab"));
+    EXPECT_EQ(console().row, 24);
+    EXPECT_EQ(console().col, 3);
+}
+
+TEST_F(LineEditor, TheCursorNeverWaitsInThePendingWrapColumn) {
+    start("abcdefghij" + kF1 + kLeft + kRight + kEnter);
+    put_text(std::string(70, 'P'));
+    // What stood on the next row gives way where the cursor waits.
+    console().cells[1].fill(Cell{'Z', 7, 0});
+    EXPECT_EQ(edit_line(), "abcdefghij");
+    const std::vector<CursorPos> want = {{1, 71}, {2, 1}, {1, 80}, {2, 1}};
+    EXPECT_EQ(shown_cursor_cells(out_), want);
+    EXPECT_EQ(screen_row(2), " " + std::string(79, 'Z'));
+}
+
+TEST_F(LineEditor, TypingAtRow24ScrollsTheTextWindowAndLeavesRow25Alone) {
+    start("abcdefghijkl" + kEnter);
+    put_text("first row");
+    console().cells[24].fill(Cell{'S', 7, 0});
+    console().row = text_window_rows;
+    console().col = 75;
+    put_text("Q ");
+    EXPECT_EQ(edit_line(), "abcdefghijkl");
+    EXPECT_EQ(screen_row(1), padded(""));
+    EXPECT_EQ(screen_row(23), padded(std::string(74, ' ') + "Q abcd"));
+    EXPECT_EQ(screen_row(24), padded("efghijkl"));
+    EXPECT_EQ(screen_row(25), std::string(80, 'S'));
+    EXPECT_EQ(console().row, 24);
+    EXPECT_EQ(console().col, 9);
+}
+
+TEST_F(LineEditor, AtTheBottomTheCursorWaitsBelowAnAnswerEndingInColumn80) {
+    start("abcdefghij" + kF1 + kLeft + kRight + kEnter);
+    console().row = text_window_rows;
+    console().col = 71;
+    EXPECT_EQ(edit_line(), "abcdefghij");
+    const std::vector<CursorPos> want = {{24, 71}, {24, 1}, {23, 80}, {24, 1}};
+    EXPECT_EQ(shown_cursor_cells(out_), want);
+    EXPECT_EQ(screen_row(23), padded(std::string(70, ' ') + "abcdefghij"));
+    EXPECT_EQ(screen_row(24), padded(""));
+    EXPECT_EQ(screen_row(25), padded(""));
+    EXPECT_EQ(console().row, 24);
+    EXPECT_EQ(console().col, 1);
+}
+
+TEST_F(LineEditor, DeletingBlanksTheCellsTheTextNoLongerUses) {
+    start("abcdef" + kHome + kRight + kRight + "\x05" + kEnter);
+    console().cells[0].fill(Cell{'Z', 7, 0});
+    EXPECT_EQ(edit_line(), "ab");
+    EXPECT_EQ(screen_row(1), "ab    " + std::string(74, 'Z'));
+
+    // Backspace back over the wrap.
+    start("abcdefghijkl" + repeat(kBackspace, 3) + kEnter);
+    put_text(std::string(70, 'P'));
+    EXPECT_EQ(edit_line(), "abcdefghi");
+    EXPECT_EQ(screen_row(1), std::string(70, 'P') + "abcdefghi ");
+    EXPECT_EQ(screen_row(2), padded(""));
+    EXPECT_EQ(console().row, 1);
+    EXPECT_EQ(console().col, 80);
+}
+
+TEST_F(LineEditor, EscLeavesTheEmptyTextWithTheCursorOnTheFirstCell) {
+    start("abc" + kEsc + kEnter);
+    put_text("Q: ");
+    EXPECT_EQ(edit_line(), "");
+    EXPECT_EQ(screen_row(1), padded("Q:"));
+    EXPECT_EQ(console().row, 1);
+    EXPECT_EQ(console().col, 4);
+}
+
+// The line editor's key table for the keys of the random test, with the
+// characters collected in groups of 16 as the editor collects them.
+struct ModelLine {
+    std::string text;
+    int pos = 0;
+    bool insert_mode = false;
+    std::string group;
+};
+
+bool is_word(char ch) {
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
+}
+
+void model_put(ModelLine& m, const std::string& chars) {
+    const int k = static_cast<int>(chars.size());
+    if (m.insert_mode) {
+        if (static_cast<int>(m.text.size()) + k > max_answer_length) return;
+        m.text.insert(static_cast<std::size_t>(m.pos), chars);
+    } else {
+        if (m.pos + k > max_answer_length) return;
+        const int over = std::min(k, static_cast<int>(m.text.size()) - m.pos);
+        m.text.replace(static_cast<std::size_t>(m.pos), static_cast<std::size_t>(over), chars);
+    }
+    m.pos += k;
+}
+
+void model_flush(ModelLine& m) {
+    if (!m.group.empty()) model_put(m, m.group);
+    m.group.clear();
+}
+
+enum class ModelKey { character, backspace, del, tab, left, right, home, end, ins, ctrl_e, word_left, word_right, esc };
+
+void model_key(ModelLine& m, ModelKey key, char ch) {
+    if (key == ModelKey::character) {
+        m.group.push_back(ch);
+        if (m.group.size() == 16) model_flush(m);
+        return;
+    }
+    model_flush(m);
+    const int len = static_cast<int>(m.text.size());
+    switch (key) {
+        case ModelKey::backspace:
+            if (len > 0) {
+                const int at = m.pos == 0 ? 0 : m.pos - 1;
+                m.text.erase(static_cast<std::size_t>(at), 1);
+                m.pos = at;
+            }
+            break;
+        case ModelKey::del:
+            if (m.pos < len) m.text.erase(static_cast<std::size_t>(m.pos), 1);
+            break;
+        case ModelKey::tab: model_put(m, std::string(static_cast<std::size_t>(8 - m.pos % 8), ' ')); break;
+        case ModelKey::ins: m.insert_mode = !m.insert_mode; break;
+        default: {
+            m.insert_mode = false;
+            if (key == ModelKey::left && m.pos > 0) --m.pos;
+            if (key == ModelKey::right) {
+                if (m.pos < len) ++m.pos;
+                else model_put(m, " ");
+            }
+            if (key == ModelKey::home) m.pos = 0;
+            if (key == ModelKey::end) m.pos = len;
+            if (key == ModelKey::ctrl_e) m.text.erase(static_cast<std::size_t>(m.pos));
+            if (key == ModelKey::esc) {
+                m.text.clear();
+                m.pos = 0;
+            }
+            if (key == ModelKey::word_left) {
+                while (m.pos > 0 && !is_word(m.text[m.pos - 1])) --m.pos;
+                while (m.pos > 0 && is_word(m.text[m.pos - 1])) --m.pos;
+            }
+            if (key == ModelKey::word_right) {
+                while (m.pos < len && is_word(m.text[m.pos])) ++m.pos;
+                while (m.pos < len && !is_word(m.text[m.pos])) ++m.pos;
+            }
+        }
+    }
+}
+
+TEST_F(LineEditor, AfterRandomEditingTheCellsHoldExactlyTheTextThatIsReturned) {
+    const std::vector<std::pair<ModelKey, std::string>> commands = {
+        {ModelKey::backspace, kBackspace}, {ModelKey::del, kDel},       {ModelKey::tab, "\t"},
+        {ModelKey::left, kLeft},           {ModelKey::right, kRight},   {ModelKey::home, kHome},
+        {ModelKey::end, kEnd},             {ModelKey::ins, kIns},       {ModelKey::word_left, kCtrlLeft},
+        {ModelKey::word_right, kCtrlRight},
+    };
+    // Rare, so that the text can grow long.
+    const std::vector<std::pair<ModelKey, std::string>> clearing = {
+        {ModelKey::ctrl_e, "\x05"}, {ModelKey::esc, kEsc}};
+    const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789 .,";
+    std::minstd_rand rng(20240611);
+    for (int trial = 0; trial < 100; ++trial) {
+        SCOPED_TRACE(trial);
+        const int start_row = 20 + static_cast<int>(rng() % 5);
+        const int start_col = 1 + static_cast<int>(rng() % 80);
+        ModelLine model;
+        std::string keys;
+        const int n = 50 + static_cast<int>(rng() % 600);
+        for (int i = 0; i < n; ++i) {
+            // Mostly characters, so that long answers wrap, scroll and meet the limit.
+            const auto r = rng() % 1000;
+            if (r < 800) {
+                const char ch = letters[rng() % letters.size()];
+                keys.push_back(ch);
+                model_key(model, ModelKey::character, ch);
+            } else {
+                const auto& [key, bytes] = r < 992 ? commands[rng() % commands.size()] : clearing[rng() % 2];
+                keys += bytes;
+                model_key(model, key, 0);
+            }
+        }
+        model_flush(model);
+
+        start(keys + kEnter);
+        console().row = start_row;
+        for (int col = 1; col < start_col; ++col) put_char('P');
+        const std::string text = edit_line();
+        ASSERT_EQ(text, model.text);
+
+        // The cursor stands behind the last character; the text runs back from it.
+        const int end_cell = (console().row - 1) * screen_columns + console().col - 1;
+        const int first_cell = end_cell - static_cast<int>(text.size());
+        ASSERT_GE(first_cell, 0);
+        EXPECT_EQ(first_cell % screen_columns, start_col - 1);
+        if (start_col > 1) {
+            EXPECT_EQ(console().cells[(first_cell - 1) / 80][(first_cell - 1) % 80].ch, 'P');
+        }
+        for (int k = 0; k < static_cast<int>(text.size()); ++k) {
+            const int cell = first_cell + k;
+            ASSERT_EQ(console().cells[cell / 80][cell % 80].ch, static_cast<unsigned char>(text[k])) << "position " << k;
+        }
+        for (int cell = end_cell; cell < text_window_rows * screen_columns; ++cell)
+            ASSERT_EQ(console().cells[cell / 80][cell % 80].ch, ' ') << "cell " << cell;
+        EXPECT_EQ(screen_row(25), padded(""));
+    }
+}
+
+struct RedirectedCase {
+    const char* what;
+    std::string bytes;
+    std::string want;
+};
+
+TEST_F(LineEditor, RedirectedInputTakesEachByteAsAKeyWithoutDecoding) {
+    const std::vector<RedirectedCase> cases = {
+        {"27 clears the line", "abc\x1bxy\r", "xy"},
+        {"an escape sequence is Esc and text", "ab\x1b[D\r", "[D"},
+        {"127 is an ordinary character", "a\x7f" "b\r", "a\x7f" "b"},
+        {"8 deletes", "abc\x08\r", "ab"},
+        {"9 gives blanks", "a\tb\r", "a       b"},
+        {"10 ends the line", "ab\ncd", "ab"},
+        {"Ctrl-B and Ctrl-E edit", "ab cd\x02\x05\r", "ab "},
+    };
+    for (const RedirectedCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        start(c.bytes, /*stdin_console=*/false, /*stdout_console=*/true);
+        EXPECT_EQ(edit_line(), c.want);
+        EXPECT_EQ(screen_row(1), padded(c.want));
+    }
+}
+
+TEST_F(LineEditor, RedirectedInputReadsLinesEndedByLfCrLfOrCr) {
+    for (const std::string end : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(testing::PrintToString(end));
+        start("one" + end + end + "three" + end, /*stdin_console=*/false, /*stdout_console=*/false);
+        EXPECT_EQ(edit_line(), "one");
+        EXPECT_EQ(edit_line(), "");
+        EXPECT_EQ(edit_line(), "three");
+        EXPECT_EQ(status_of_ending(), 255);
+    }
+}
+
+TEST_F(LineEditor, WithBothRedirectedTheAnswerReachesTheStreamOnceWhenItIsComplete) {
+    start("abc\x08" "d\r", /*stdin_console=*/false, /*stdout_console=*/false);
+    put_text("Q: ");
+    EXPECT_EQ(edit_line(), "abd");
+    stop_console();
+    EXPECT_EQ(out_, "Q: abd");
+}
+
+TEST_F(LineEditor, TheEndOfRedirectedInputEndsTheRunWithUnprintableError) {
+    start("ab", /*stdin_console=*/false, /*stdout_console=*/false);
+    put_text("Q: ");
+    EXPECT_EQ(status_of_ending(), 255);
+    EXPECT_TRUE(std::regex_match(
+        out_, std::regex("Q: \r\nUnprintable error in module ORBITS   at address [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+        << testing::PrintToString(out_);
+    // On a terminal screen the report shows, with no key prompt after it.
+    start("ab", /*stdin_console=*/false, /*stdout_console=*/true);
+    EXPECT_EQ(status_of_ending(), 255);
+    EXPECT_EQ(screen_row(1), padded("ab"));
+    EXPECT_EQ(screen_row(2).substr(0, 34), "Unprintable error in module ORBITS");
+    EXPECT_EQ(screen_row(3), padded(""));
+    EXPECT_EQ(console().row, 3);
+}
+
+TEST_F(LineEditor, BreakWritesBreakRightBehindTheTypedTextAndEndsTheRunWithStatus0) {
+    start("1234" + kHome + kCtrlC + "typed ahead");
+    put_text("? ");
+    EXPECT_EQ(status_of_ending(), 0);
+    EXPECT_EQ(screen_row(1), padded("? 1234*Break*"));
+    EXPECT_EQ(screen_row(2), padded("Hit any key to return to system"));
+}
+
+TEST_F(LineEditor, BreakWithRedirectedInputAndOutputEndsTheStreamWithThePromptAndBreak) {
+    start("12\x03", /*stdin_console=*/false, /*stdout_console=*/false);
+    put_text("Q: ");
+    EXPECT_EQ(status_of_ending(), 0);
+    EXPECT_EQ(out_, "Q: *Break*");
+}
+
+TEST_F(LineEditor, WithOutputRedirectedTheTerminalShowsTheAnswerWhileItIsEdited) {
+    start("abc" + kBackspace + kUp + kEnter, /*stdin_console=*/true, /*stdout_console=*/false);
+    put_text("Q: ");
+    EXPECT_EQ(edit_line(), "ab");
+    stop_console();
+    EXPECT_EQ(out_, "Q: ab");
+    VtermScreen v = create_vterm_screen(screen_rows, screen_columns);
+    feed(v, echo_);
+    EXPECT_EQ(row_text(v, 1), padded("ab"));
+    EXPECT_EQ(cursor(v), (CursorPos{1, 3}));
+    EXPECT_EQ(bell_count(v), 1);
+
+    // A longer answer keeps the cursor on the one row, the answer's end in view.
+    const std::string answer = repeat("0123456789", 10);
+    start(answer + kEnter, /*stdin_console=*/true, /*stdout_console=*/false);
+    EXPECT_EQ(edit_line(), answer);
+    VtermScreen w = create_vterm_screen(screen_rows, screen_columns);
+    feed(w, echo_);
+    EXPECT_EQ(row_text(w, 1), padded(answer.substr(answer.size() - 78)));
+    EXPECT_EQ(cursor(w), (CursorPos{1, 79}));
+}
+
+}  // namespace
+}  // namespace lpda
