@@ -5,6 +5,7 @@
 #include "design/design_state.h"
 
 #include "console/console.h"
+#include "support/fault_of.h"
 
 #include <gtest/gtest.h>
 
@@ -81,17 +82,6 @@ struct Session {
     Session& operator=(const Session&) = delete;
 };
 
-// The error that `op` raises, 0 for none: under the conversion trap
-// raise_error throws instead of ending the run, which is how the test sees it.
-int fault_of(void (*op)()) {
-    ConversionTrapScope trap;
-    try {
-        op();
-    } catch (const ConversionFault& fault) {
-        return fault.code;
-    }
-    return 0;
-}
 
 // The record as start-up leaves it, with 14 and 30 MHz entered.
 void enter_worked_example() {

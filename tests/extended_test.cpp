@@ -4,6 +4,7 @@
 #include "console/extended.h"
 
 #include "console/run_errors.h"
+#include "support/fault_of.h"
 
 #include <gtest/gtest.h>
 
@@ -16,18 +17,6 @@
 namespace lpda {
 namespace {
 
-// The code of the error that `op` raises, 0 for none. Under the conversion
-// trap raise_error throws a ConversionFault instead of ending the run, which
-// is how these tests observe the error in-process.
-int fault_of(const std::function<void()>& op) {
-    ConversionTrapScope trap;
-    try {
-        op();
-    } catch (const ConversionFault& fault) {
-        return fault.code;
-    }
-    return 0;
-}
 
 Ext x(long double v) { return Ext::raw(v); }
 

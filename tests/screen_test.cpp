@@ -2,6 +2,7 @@
 // rule, tabs, the pending-wrap column, scrolling of the text window,
 // clearing and colours, and the same statements written to a stream.
 #include "console/console.h"
+#include "support/fault_of.h"
 
 #include <gtest/gtest.h>
 
@@ -50,17 +51,6 @@ void move_to_column(Session& session, int column) {
     session.output.clear();
 }
 
-// The error that `op` raises, 0 for none: under the conversion trap
-// raise_error throws instead of ending the run, which is how the test sees it.
-int fault_of(const std::function<void()>& op) {
-    ConversionTrapScope trap;
-    try {
-        op();
-    } catch (const ConversionFault& fault) {
-        return fault.code;
-    }
-    return 0;
-}
 
 void print_frequency_line() {
     print_text("Frequency:", Separator::next_zone);

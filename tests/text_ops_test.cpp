@@ -3,6 +3,7 @@
 #include "console/text_ops.h"
 
 #include "console/run_errors.h"
+#include "support/fault_of.h"
 
 #include <gtest/gtest.h>
 
@@ -14,19 +15,6 @@
 namespace lpda {
 namespace {
 
-// The code of the error `op` raises, 0 for none. Under the trap raise_error
-// throws a ConversionFault instead of ending the run, which is how the test
-// observes the error.
-int error_of(const std::function<void()>& op)
-{
-    ConversionTrapScope trap;
-    try {
-        op();
-    } catch (const ConversionFault& fault) {
-        return fault.code;
-    }
-    return 0;
-}
 
 TEST(TextOps, LengthAndCodeOfTheFirstCharacterAsAnUnsignedByte)
 {
@@ -37,7 +25,7 @@ TEST(TextOps, LengthAndCodeOfTheFirstCharacterAsAnUnsignedByte)
     EXPECT_EQ(char_code("xA"), 120);
     EXPECT_EQ(char_code("\xff"), 255);
     EXPECT_EQ(char_code(std::string(1, '\0')), 0);
-    EXPECT_EQ(error_of([] { char_code(""); }), error_illegal_function_call);
+    EXPECT_EQ(fault_of([] { char_code(""); }), error_illegal_function_call);
 }
 
 TEST(TextOps, CharTextMakesOneCharacterFromZeroTo255)
@@ -48,7 +36,7 @@ TEST(TextOps, CharTextMakesOneCharacterFromZeroTo255)
     EXPECT_EQ(char_code(char_text(200)), 200);
     for (std::int16_t n : {std::int16_t{-1}, std::int16_t{256}, std::int16_t{-32768}, std::int16_t{32767}}) {
         SCOPED_TRACE(n);
-        EXPECT_EQ(error_of([n] { char_text(n); }), error_illegal_function_call);
+        EXPECT_EQ(fault_of([n] { char_text(n); }), error_illegal_function_call);
     }
 }
 
@@ -59,7 +47,7 @@ TEST(TextOps, LeftTextTakesAtMostTheWholeText)
     EXPECT_EQ(left_text("abc", 3), "abc");
     EXPECT_EQ(left_text("abc", 5), "abc");
     EXPECT_EQ(left_text("", 1), "");
-    EXPECT_EQ(error_of([] { left_text("abc", -1); }), error_illegal_function_call);
+    EXPECT_EQ(fault_of([] { left_text("abc", -1); }), error_illegal_function_call);
 }
 
 TEST(TextOps, MidTextTakesUpToNCharactersFromPosition)
@@ -85,9 +73,9 @@ TEST(TextOps, MidTextTakesUpToNCharactersFromPosition)
         SCOPED_TRACE(std::string(c.s) + " " + std::to_string(c.p) + " " + std::to_string(c.n));
         EXPECT_EQ(mid_text(c.s, c.p, c.n), c.result);
     }
-    EXPECT_EQ(error_of([] { mid_text("abc", 0, 1); }), error_illegal_function_call);
-    EXPECT_EQ(error_of([] { mid_text("abc", -1, 1); }), error_illegal_function_call);
-    EXPECT_EQ(error_of([] { mid_text("abc", 1, -1); }), error_illegal_function_call);
+    EXPECT_EQ(fault_of([] { mid_text("abc", 0, 1); }), error_illegal_function_call);
+    EXPECT_EQ(fault_of([] { mid_text("abc", -1, 1); }), error_illegal_function_call);
+    EXPECT_EQ(fault_of([] { mid_text("abc", 1, -1); }), error_illegal_function_call);
 }
 
 TEST(TextOps, CompareTextOrdersByUnsignedBytesThenByLength)
@@ -155,7 +143,7 @@ TEST(SelectSubroutine, NumberBelowZeroOrAbove255IsIllegalFunctionCall)
     for (std::int16_t i : {std::int16_t{-1}, std::int16_t{256}, std::int16_t{-32768}}) {
         SCOPED_TRACE(i);
         bool called = false;
-        EXPECT_EQ(error_of([&] { select_subroutine(i, {[&] { called = true; }}); }), error_illegal_function_call);
+        EXPECT_EQ(fault_of([&] { select_subroutine(i, {[&] { called = true; }}); }), error_illegal_function_call);
         EXPECT_FALSE(called);
     }
 }
