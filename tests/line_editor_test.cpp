@@ -592,13 +592,17 @@ TEST_F(LineEditor, WithOutputRedirectedTheTerminalShowsTheAnswerWhileItIsEdited)
     start("abc" + kBackspace + kUp + kEnter, /*stdin_console=*/true, /*stdout_console=*/false);
     put_text("Q: ");
     EXPECT_EQ(edit_line(), "ab");
-    stop_console();
-    EXPECT_EQ(out_, "Q: ab");
     VtermScreen v = create_vterm_screen(screen_rows, screen_columns);
     feed(v, echo_);
     EXPECT_EQ(row_text(v, 1), padded("ab"));
     EXPECT_EQ(cursor(v), (CursorPos{1, 3}));
     EXPECT_EQ(bell_count(v), 1);
+    // The end of the run ends the answer's line there, so that what the
+    // terminal shows next starts on a line of its own.
+    echo_.clear();
+    stop_console();
+    EXPECT_EQ(out_, "Q: ab");
+    EXPECT_EQ(echo_, "\r\n");
 
     // A longer answer keeps the cursor on the one row, the answer's end in view.
     const std::string answer = repeat("0123456789", 10);

@@ -6,6 +6,7 @@
 
 #include "console/host_terminal.h"
 #include "console/keyboard.h"
+#include "console/line_echo.h"
 #include "console/output.h"
 #include "console/renderer.h"
 #include "console/run_errors.h"
@@ -76,6 +77,8 @@ void stop_console() {
         std::string bytes;
         render_end(terminal_view(), c, bytes);
         write_terminal(bytes);
+    } else if (host_io().stdin_console) {
+        echo_finish();
     }
     end_host_terminal();
     running = false;

@@ -14,6 +14,8 @@ namespace {
 // The view keeps the cursor inside one row of this many cells.
 constexpr int echo_width = 79;
 
+bool line_open = false;  // an answer is shown and its line not yet ended
+
 }  // namespace
 
 
@@ -32,9 +34,17 @@ void echo_line(std::string_view text, int pos) {
     out += "\x1b[K\r";
     if (pos - first > 0) out += "\x1b[" + std::to_string(pos - first) + "C";
     write_echo(out);
+    line_open = true;
 }
 
-void echo_new_line() { write_echo("\r\n"); }
+void echo_new_line() {
+    write_echo("\r\n");
+    line_open = false;
+}
+
+void echo_finish() {
+    if (line_open) echo_new_line();
+}
 
 void echo_bell() { write_echo("\a"); }
 

@@ -14,5 +14,9 @@ void echo_line(std::string_view text, int pos);
 void echo_new_line();
 void echo_bell();
 
+// Ends the line an unfinished answer left on that terminal (at the end of a
+// run), so that what comes after it starts on a line of its own.
+void echo_finish();
+
 
 }  // namespace lpda

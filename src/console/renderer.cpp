@@ -176,9 +176,10 @@ void draw_row(TerminalView& v, const Console& c, std::string& out, int srow) {
         sgr(v, out, cell.fg, cell.bg);
         put_glyph(v, out, cell.ch);
         shown[col - 1] = cell;
-        // Past column 80, or the terminal's last column, the terminal's own
-        // cursor state is not trusted: the next write places it absolutely.
-        if (col >= vc || col >= screen_columns) v.cur_known = false;
+        // Past the last column shown (80, or a narrower terminal's last) the
+        // terminal's own cursor state is not trusted: the next write places
+        // it absolutely.
+        if (col >= vc) v.cur_known = false;
         else v.cur_col = col + 1;
         ++col;
     }

@@ -1,0 +1,279 @@
+// The terminal rendering against a real terminal emulator: whatever the
+// console operations do to the screen cells, the control sequences the
+// renderer sends must make the emulator show the same characters in the same
+// colours, on terminals of 80x25, larger and smaller, and the end of a run
+// must leave the terminal usable.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "console/console_session.h"
+#include "console/cp437.h"
+#include "console/output.h"
+#include "console/print.h"
+#include "console/screen.h"
+#include "support/vterm_screen.h"
+
+namespace lpda {
+namespace {
+
+// An in-process console rendering into `out` for a terminal of the given
+// size; the emulator is fed with what the renderer wrote so far on every
+// check.
+struct Rendered {
+    std::string out;
+    std::size_t fed = 0;
+    VtermScreen screen;
+
+    Rendered(int rows, int cols) : screen(create_vterm_screen(rows, cols)) {
+        start_scripted_console({"", &out, false, true, rows, cols});
+    }
+    ~Rendered() { stop_console(); }
+
+    VtermScreen& shown() {
+        feed(screen, std::string_view(out).substr(fed));
+        fed = out.size();
+        return screen;
+    }
+};
+
+void put_text(std::string_view text) {
+    for (const char ch : text) put_char(static_cast<unsigned char>(ch));
+}
+
+// Screen row `row`, columns 1..cols, as the emulator must show it.
+std::string model_row(int row, int cols = screen_columns) {
+    std::string text;
+    for (int col = 1; col <= cols; ++col) text += cp437_utf8(console().cells[row - 1][col - 1].ch);
+    return text;
+}
+
+// Terminal row `row`, columns from..to.
+std::string shown_cells(const VtermScreen& v, int row, int from, int to) {
+    std::string text;
+    for (int col = from; col <= to; ++col) text += cell_text(v, row, col);
+    return text;
+}
+
+// The cells whose colours differ, "" when all agree.
+std::string colour_faults(const VtermScreen& v, int trow, int srow, int cols) {
+    std::string faults;
+    for (int col = 1; col <= cols; ++col) {
+        const Cell& cell = console().cells[srow - 1][col - 1];
+        const CellColours want = model_colours(cell.fg, cell.bg);
+        const CellColours got = cell_colours(v, trow, col);
+        if (got == want) continue;
+        std::ostringstream line;
+        line << " col " << col << ": " << got << " want " << want;
+        faults += line.str();
+    }
+    return faults;
+}
+
+// Terminal rows 1..rows show screen rows top..top+rows-1, columns 1..cols.
+void expect_model_shown(const VtermScreen& v, int top, int rows, int cols) {
+    for (int r = 1; r <= rows; ++r) {
+        const int srow = top + r - 1;
+        EXPECT_EQ(shown_cells(v, r, 1, cols), model_row(srow, cols)) << "terminal row " << r;
+        EXPECT_EQ(colour_faults(v, r, srow, cols), "") << "terminal row " << r;
+    }
+}
+
+// What is shown of the screen on a terminal at least 80x25, and blanks
+// around it.
+void expect_screen_shown(const VtermScreen& v) {
+    const ScreenSize size = screen_size(v);
+    expect_model_shown(v, 1, screen_rows, screen_columns);
+    for (int r = 1; r <= size.rows; ++r) {
+        const int from = r <= screen_rows ? screen_columns + 1 : 1;
+        EXPECT_EQ(shown_cells(v, r, from, size.cols), std::string(size.cols - from + 1, ' '))
+            << "terminal row " << r;
+    }
+}
+
+// A long run of console output: colours of every kind, the program's own
+// wrap after column 80, the glyphs of every byte that is not printable ASCII,
+// and scrolling past row 24 again and again with blanks in changing colours.
+void expect_long_output_shown(Rendered& t) {
+    clear_screen();
+    set_text_colour(14);
+    print_text("Frequency:", Separator::next_zone);
+    print_text("", Separator::next_zone);
+    print_number(14, Separator::stay);
+    print_text("to", Separator::stay);
+    print_number(30, Separator::end_line);
+    set_text_colour(7);
+    print_text("light grey", Separator::next_zone);
+    set_text_colour(20);  // red, blinking
+    print_text("blinking red", Separator::next_zone);
+    set_text_colour(31);
+    print_text("blinking white", Separator::end_line);
+    set_text_colour(9);
+    console().bg = 1;
+    print_text("light blue on blue", Separator::end_line);
+    console().bg = 0;
+    set_text_colour(14);
+    // 80 characters and then more: the rest goes on in column 1 below.
+    put_text(std::string(79, '=') + "|" + "wrapped");
+    new_line();
+    for (int b = 0; b < 256; ++b) {
+        if (b < 32 || b >= 127) put_char(static_cast<unsigned char>(b));
+    }
+    new_line();
+    // Row 25 is outside the text window; only a clear reaches it, so it is
+    // written directly here and must not move when the window scrolls.
+    for (int col = 1; col <= 20; ++col)
+        console().cells[24][col - 1] = Cell{static_cast<unsigned char>('A' + col - 1), 12, 0};
+    flush_output();
+    expect_screen_shown(t.shown());
+    EXPECT_EQ(row_text(t.screen, 25).substr(0, 20), "ABCDEFGHIJKLMNOPQRST");
+
+    // Many scrolls. The colours change just before each new line, so the
+    // blank row it brings in differs from the text last written.
+    for (int line = 1; line <= 60; ++line) {
+        print_text("line " + std::to_string(line), Separator::stay);
+        if (line % 7 == 0) print_text(std::string(75, '-'), Separator::stay);  // fit rule: own row
+        console().bg = line % 8;
+        set_text_colour(line % 32);
+        new_line();
+        if (line % 20 == 0) expect_screen_shown(t.shown());
+    }
+    console().bg = 0;
+    set_text_colour(14);
+    put_text("last");
+    flush_output();
+    expect_screen_shown(t.shown());
+    EXPECT_EQ(row_text(t.screen, 25).substr(0, 20), "ABCDEFGHIJKLMNOPQRST");
+}
+
+TEST(RendererOnEmulator, an_80_by_25_terminal_shows_every_cell_in_its_colours) {
+    Rendered t(25, 80);
+    expect_long_output_shown(t);
+}
+
+TEST(RendererOnEmulator, a_larger_terminal_shows_the_screen_in_its_top_left_corner) {
+    Rendered t(30, 100);
+    expect_long_output_shown(t);
+}
+
+TEST(RendererOnEmulator, clearing_blanks_every_row_in_the_current_colours) {
+    Rendered t(25, 80);
+    print_text("before", Separator::end_line);
+    for (int col = 1; col <= 10; ++col) console().cells[24][col - 1] = Cell{'x', 14, 0};
+    flush_output();
+    console().bg = 4;
+    set_text_colour(14);
+    clear_screen();
+    print_text("after", Separator::stay);
+    expect_screen_shown(t.shown());
+    EXPECT_EQ(cell_colours(t.screen, 25, 80).bg, 4);
+}
+
+TEST(RendererOnEmulator, cells_changed_a_few_columns_apart_keep_the_colours_of_those_between) {
+    Rendered t(25, 80);
+    clear_screen();
+    ScreenRow& row = console().cells[2];
+    for (int col = 1; col <= 12; ++col)
+        row[col - 1] = Cell{static_cast<unsigned char>('a' + col - 1), static_cast<std::uint8_t>(col),
+                            static_cast<std::uint8_t>(col % 8)};
+    flush_output();
+    expect_screen_shown(t.shown());
+    // Changed cells with two and three unchanged ones between them.
+    row[0].ch = 'X';
+    row[3].ch = 'Y';
+    row[7] = Cell{'Z', 20, 0};
+    flush_output();
+    expect_screen_shown(t.shown());
+}
+
+TEST(RendererOnEmulator, a_smaller_terminal_shows_the_first_columns_of_rows_around_the_cursor) {
+    Rendered t(20, 60);
+    clear_screen();
+    set_text_colour(14);
+    for (int line = 1; line <= 5; ++line)
+        print_text("row " + std::to_string(line) + std::string(70, '.') + "|", Separator::end_line);
+    expect_model_shown(t.shown(), 1, 20, 60);
+
+    // The cursor goes down to row 24: the window follows it.
+    for (int line = 6; line <= 24; ++line) {
+        set_text_colour(line % 16);
+        print_text("row " + std::to_string(line) + std::string(70, '.') + "|", Separator::end_line);
+    }
+    ASSERT_EQ(console().row, 24);
+    expect_model_shown(t.shown(), 5, 20, 60);
+    for (int line = 25; line <= 40; ++line) print_text("row " + std::to_string(line), Separator::end_line);
+    expect_model_shown(t.shown(), 5, 20, 60);
+
+    // The editor's cursor stands on the cursor's row in the window.
+    console().cursor_shown = true;
+    put_text("ab");
+    EXPECT_EQ(cursor(t.shown()), (CursorPos{20, 3}));
+    EXPECT_TRUE(cursor_visible(t.screen));
+
+    // Back at the top after a clear.
+    console().cursor_shown = false;
+    clear_screen();
+    print_text("top", Separator::stay);
+    expect_model_shown(t.shown(), 1, 20, 60);
+}
+
+TEST(RendererOnEmulator, the_cursor_shows_only_while_the_editor_waits_in_its_two_shapes) {
+    Rendered t(25, 80);
+    clear_screen();
+    print_text("prompt", Separator::stay);
+    EXPECT_FALSE(cursor_visible(t.shown()));
+
+    console().cursor_shown = true;
+    console().cursor_shape = CursorShape::underline;
+    flush_output();
+    EXPECT_TRUE(cursor_visible(t.shown()));
+    EXPECT_EQ(cursor_shape(t.screen), VtermCursorShape::underline);
+    EXPECT_EQ(cursor(t.screen), (CursorPos{1, 7}));
+
+    console().cursor_shape = CursorShape::block;
+    flush_output();
+    EXPECT_EQ(cursor_shape(t.shown()), VtermCursorShape::block);
+
+    // Pending wrap: shown in column 80.
+    put_text(std::string(74, 'x'));
+    EXPECT_EQ(console().col, 81);
+    EXPECT_EQ(cursor(t.shown()), (CursorPos{1, 80}));
+
+    console().cursor_shown = false;
+    flush_output();
+    EXPECT_FALSE(cursor_visible(t.shown()));
+}
+
+TEST(RendererOnEmulator, the_end_leaves_default_colours_a_visible_cursor_and_no_scroll_region) {
+    Rendered t(25, 80);
+    clear_screen();
+    set_text_colour(30);
+    console().cursor_shown = true;
+    console().cursor_shape = CursorShape::underline;
+    print_text("top row", Separator::end_line);
+    for (int line = 2; line <= 30; ++line) print_text("line " + std::to_string(line), Separator::end_line);
+    print_text("abc", Separator::stay);
+    EXPECT_EQ(cursor_shape(t.shown()), VtermCursorShape::underline);
+    console().cursor_shown = false;
+    flush_output();
+    stop_console();
+    VtermScreen& v = t.shown();
+    EXPECT_TRUE(cursor_visible(v));
+    EXPECT_EQ(cursor_shape(v), VtermCursorShape::block);  // the terminal's default
+    EXPECT_EQ(cursor(v), (CursorPos{24, 4}));
+    EXPECT_EQ(row_text(v, 24).substr(0, 3), "abc");
+
+    // Later output takes the terminal's own colours, and a line feed at the
+    // bottom scrolls the whole screen, row 25 included.
+    feed(v, "Z");
+    EXPECT_EQ(cell_colours(v, 24, 4), (CellColours{}));
+    const std::string row2 = row_text(v, 2);
+    feed(v, "\x1b[25;1Hbottom\n");
+    EXPECT_EQ(row_text(v, 1), row2);
+    EXPECT_EQ(row_text(v, 24).substr(0, 6), "bottom");
+    EXPECT_EQ(row_text(v, 23).substr(0, 4), "abcZ");
+}
+
+}  // namespace
+}  // namespace lpda
