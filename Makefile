@@ -38,7 +38,7 @@ fuzz:
 
 # Builds with optimisation and prints every figure next to its reference.
 bench:
-	./scripts/run-bench
+	BENCH_BUILD=$(BUILD)/bench ./scripts/run-bench
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

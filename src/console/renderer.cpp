@@ -44,6 +44,15 @@ void move_to(TerminalView& v, std::string& out, int trow, int tcol) {
 
 void sgr(TerminalView& v, std::string& out, int fg, int bg) {
     if (v.sgr_fg == fg && v.sgr_bg == bg) return;
+    // Only the foreground changes (and not its blinking): ESC [ f m.
+    if (v.sgr_fg >= 0 && v.sgr_bg == bg && (v.sgr_fg >= 16) == (fg >= 16)) {
+        const int base = fg & 15;
+        out += "\x1b[";
+        append_number(out, (base < 8 ? 30 : 90) + ansi_of_pc[base & 7]);
+        out += 'm';
+        v.sgr_fg = fg;
+        return;
+    }
     out += "\x1b[0;";
     if (fg >= 16) out += "5;";
     const int base = fg & 15;
@@ -188,6 +197,15 @@ void draw_row(TerminalView& v, const Console& c, std::string& out, int srow) {
 void show_cursor(TerminalView& v, const Console& c, std::string& out) {
     const int trow = c.row - v.top + 1;
     const int tcol = std::min({c.col, screen_columns, v.cols});
+    // A short step right on the same row: the cells are written again, as in draw_row.
+    if (v.cur_known && v.cur_row == trow && v.cur_col < tcol && tcol - v.cur_col <= max_gap) {
+        const ScreenRow& model = c.cells[c.row - 1];
+        for (int g = v.cur_col; g < tcol; ++g) {
+            sgr(v, out, model[g - 1].fg, model[g - 1].bg);
+            put_glyph(v, out, model[g - 1].ch);
+        }
+        v.cur_col = tcol;
+    }
     move_to(v, out, trow, tcol);
     const int want = c.cursor_shape == CursorShape::block ? 1 : 0;
     if (v.shape != want) {

@@ -31,7 +31,6 @@ void print_menu_lines() {
 // the single-precision loop counter; 0 when no letter matches.
 std::int16_t look_up_command() {
     DialogValues& d = dialog();
-    set_fault_site(site::menu_lookup);
     const float limit = to_single(Ext(text_length(d.command_letters)));
     for (d.loop_counter = 1; d.loop_counter <= limit; d.loop_counter = to_single(Ext(d.loop_counter) + Ext(1))) {
         const std::int16_t i = round_to_int16(Ext(d.loop_counter));
@@ -46,6 +45,7 @@ std::int16_t look_up_command() {
 void command_menu() {
     DialogValues& d = dialog();
     for (;;) {
+        set_fault_site(site::menu);
         print_menu_lines();
         assign_text(d.menu_answer, input_line("", true));
         if (compare_text(d.menu_answer, "") == Comparison::equal) {

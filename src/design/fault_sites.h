@@ -11,11 +11,18 @@ namespace lpda::site {
 inline constexpr std::uint16_t array_design = 0x0100;
 inline constexpr std::uint16_t summary_page = 0x0180;
 inline constexpr std::uint16_t feet_inches = 0x01C0;
-// Prompts.
-inline constexpr std::uint16_t prompt_sigma_bound = 0x0210;
-inline constexpr std::uint16_t prompt_alpha_entry = 0x0230;
-// Menu lookup and dispatch.
-inline constexpr std::uint16_t menu_lookup = 0x0300;
+// The prompts, each from its question to its stores (the end of a
+// redirected input while an answer is read reports the prompt that read it).
+inline constexpr std::uint16_t prompt_tau = 0x0201;
+inline constexpr std::uint16_t prompt_sigma = 0x0202;
+inline constexpr std::uint16_t prompt_alpha = 0x0203;
+inline constexpr std::uint16_t prompt_frequencies = 0x0204;
+inline constexpr std::uint16_t prompt_r0 = 0x0205;
+inline constexpr std::uint16_t prompt_element_dia = 0x0206;
+inline constexpr std::uint16_t prompt_feeder_dia = 0x0207;
+inline constexpr std::uint16_t prompt_feeder_spacing = 0x0208;
+// The menu: its answer, the letter's lookup and the dispatch.
+inline constexpr std::uint16_t menu = 0x0300;
 // Element schedule: lengths, spacings, rows.
 inline constexpr std::uint16_t schedule_lengths = 0x0400;
 inline constexpr std::uint16_t schedule_spacings = 0x0420;

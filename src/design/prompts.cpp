@@ -18,6 +18,7 @@ float read_entry(std::string_view input_prompt) {
 
 void prompt_tau() {
     DesignState& s = design();
+    set_fault_site(site::prompt_tau);
     print_text("Enter TAU, 0.8 <= TAU < 1.0 (default", Separator::stay);
     print_number(s.tau, Separator::stay);
     print_text(")        : ", Separator::stay);
@@ -28,7 +29,7 @@ void prompt_tau() {
 
 void prompt_sigma() {
     DesignState& s = design();
-    set_fault_site(site::prompt_sigma_bound);
+    set_fault_site(site::prompt_sigma);
     const float bound = to_single(Ext(s.tau) * Ext(0.258f) - Ext(0.066f));
     print_text("Enter SIGMA, 0.05 <= SIGMA <", Separator::stay);
     print_number(bound, Separator::stay);
@@ -42,12 +43,11 @@ void prompt_sigma() {
 
 void prompt_alpha() {
     DesignState& s = design();
-    set_fault_site(site::prompt_alpha_entry);
+    set_fault_site(site::prompt_alpha);
     print_text("Enter ALPHA (default", Separator::stay);
     print_number(to_degrees(s.alpha), Separator::stay);
     print_text("): ", Separator::stay);
     if (read_entry("") == 0.0f) return;
-    set_fault_site(site::prompt_alpha_entry + 1);
     s.design_changed = 1;
     s.alpha = to_radians(dialog().entry_value);
     s.cot_alpha = cot(s.alpha);
@@ -57,6 +57,7 @@ void prompt_alpha() {
 
 void prompt_frequencies() {
     DesignState& s = design();
+    set_fault_site(site::prompt_frequencies);
     // Lowest frequency: asked again, whole text and all, until it is not 0.
     for (;;) {
         print_text("Enter lowest frequency                           ", Separator::stay);
@@ -84,6 +85,7 @@ void prompt_frequencies() {
 
 void prompt_r0() {
     DesignState& s = design();
+    set_fault_site(site::prompt_r0);
     print_text("", Separator::end_line);
     print_text("", Separator::end_line);
     print_text("Enter desired R0 (default", Separator::stay);
@@ -94,6 +96,7 @@ void prompt_r0() {
 
 void prompt_element_dia() {
     DesignState& s = design();
+    set_fault_site(site::prompt_element_dia);
     print_text("Enter element dia. in inches (default", Separator::stay);
     print_number(s.element_dia, Separator::stay);
     print_text(")     : ", Separator::stay);
@@ -102,6 +105,7 @@ void prompt_element_dia() {
 
 void prompt_feeder_dia() {
     DesignState& s = design();
+    set_fault_site(site::prompt_feeder_dia);
     print_text("Enter feeder wire dia. in inches (default", Separator::stay);
     print_number(s.feeder_dia, Separator::stay);
     if (read_entry(") : ") != 0.0f) s.feeder_dia = dialog().entry_value;
@@ -109,6 +113,7 @@ void prompt_feeder_dia() {
 
 void prompt_feeder_spacing() {
     DesignState& s = design();
+    set_fault_site(site::prompt_feeder_spacing);
     print_text("Enter actual feeder spacing in inches (default =", Separator::stay);
     print_number(s.spacing_actual, Separator::stay);
     if (read_entry("): ") != 0.0f) s.spacing_actual = dialog().entry_value;
