@@ -25,6 +25,15 @@ namespace {
 // Peak growth allowed between a run and one ten times as long.
 constexpr long flat_kib = 512;
 
+// AddressSanitizer holds freed memory back in quarantine, so under it the
+// resident size grows with the work done whatever the program keeps: the
+// memory checks then only run in the plain build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool memory_is_measurable = false;
+#else
+constexpr bool memory_is_measurable = true;
+#endif
+
 long peak_kib_of(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
@@ -104,9 +113,11 @@ TEST(Soak, a_session_of_100000_menu_commands_ends_with_the_break_and_flat_memory
     const ProcessRun long_run = run_with_input(scripted_session(100000));
     EXPECT_EQ(short_run.status, 0);
     EXPECT_EQ(long_run.status, 0);
-    EXPECT_LT(long_run.peak_kib - short_run.peak_kib, flat_kib)
-        << "peak " << short_run.peak_kib << " KiB after 10 000 commands, " << long_run.peak_kib
-        << " KiB after 100 000";
+    if (memory_is_measurable) {
+        EXPECT_LT(long_run.peak_kib - short_run.peak_kib, flat_kib)
+            << "peak " << short_run.peak_kib << " KiB after 10 000 commands, " << long_run.peak_kib
+            << " KiB after 100 000";
+    }
 }
 
 // Random keys of every kind the editor knows, as a terminal sends them,
@@ -148,7 +159,9 @@ TEST(Soak, random_keys_at_a_terminal_keep_the_run_alive_with_flat_memory) {
     ASSERT_TRUE(send(s, "end"));
     ASSERT_TRUE(read_until(s, "< RETURN > for element data? end", 60000));
     const long late_peak = peak_kib_of(s.child.pid);
-    EXPECT_LT(late_peak - early_peak, flat_kib) << early_peak << " KiB early, " << late_peak << " KiB at the end";
+    if (memory_is_measurable) {
+        EXPECT_LT(late_peak - early_peak, flat_kib) << early_peak << " KiB early, " << late_peak << " KiB at the end";
+    }
 
     ASSERT_TRUE(send(s, "\x03"));
     ASSERT_TRUE(read_until(s, "Hit any key to return to system"));
