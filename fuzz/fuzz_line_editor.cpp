@@ -1,0 +1,175 @@
+// Fuzz target: arbitrary byte streams as the keys of one answer after
+// another, typed on a terminal (decoded by the key decoder) or read from a
+// redirected input, with the answer shown on the screen model.
+//
+// The input: byte 0 picks the way the keys come (bit 0: a terminal's keys,
+// else a redirected input), where the output goes (bit 1: a stream, else the
+// screen) and the terminal's size (bits 2 and 3); byte 1 the row of the first
+// answer; bytes 2 to 5 the lengths of the prompts written in front of the
+// answers in turn (80 leaves the cursor in the pending-wrap column, more
+// wraps the prompt); the rest are the keys.
+//
+// The check after every answer. The screen cannot be read while the editor
+// runs, so it is judged when the editor returns, as a whole. Before each
+// call every cell from the cursor to the end of row 24 is blank (a fresh
+// screen, or the cells behind the last answer after a new line), and the
+// harness keeps a copy of all cells. On Enter the editor leaves the cursor
+// behind the answer's last character and never in the pending-wrap column,
+// so the answer's first cell lies the answer's length before the cursor;
+// that cell must be the start cell moved up by whole rows (the lines the text
+// window scrolled, k of them), and then every cell of rows 1 to 24 is known:
+// the copy moved up k rows in front of the answer, the answer's characters,
+// blanks behind it. Row 25 never changes. Any misplaced, stale or missing
+// character, a wrong scroll count or a cursor off the answer's end breaks
+// that picture. The answer itself must also equal what an independent model
+// of the key table makes of the same keys (editor_model.h), which holds the
+// 255-character limit, the 16-character groups and the edit position's moves
+// to account; and the library is built with the standard library's bounds
+// checks, so an edit position outside the text stops the run where it is used.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console_session.h"
+#include "console/line_editor.h"
+#include "console/output.h"
+#include "console/run_errors.h"
+#include "console/screen.h"
+#include "editor_model.h"
+#include "fuzz_check.h"
+
+namespace lpda {
+namespace {
+
+constexpr std::size_t header_size = 6;
+constexpr std::size_t longest_input = 2048;
+constexpr int window_cells = text_window_rows * screen_columns;
+
+struct TerminalSize {
+    int rows;
+    int cols;
+};
+constexpr std::array<TerminalSize, 4> terminal_sizes{{{25, 80}, {24, 80}, {10, 40}, {50, 132}}};
+
+int cell_index(int row, int col) { return (row - 1) * screen_columns + (col - 1); }
+
+unsigned char cell_at(const ScreenCells& cells, int index) {
+    return cells[index / screen_columns][index % screen_columns].ch;
+}
+
+void report_screen(const ScreenCells& before, const std::string& text, int start_before, int start_after) {
+    std::fprintf(stderr, "answer (%zu): \"%s\"\nstart cell before %d, after %d\n", text.size(), text.c_str(),
+                 start_before, start_after);
+    for (int r = 0; r < screen_rows; ++r) {
+        std::string a;
+        std::string b;
+        for (int c = 0; c < screen_columns; ++c) {
+            a.push_back(static_cast<char>(before[r][c].ch));
+            b.push_back(static_cast<char>(console().cells[r][c].ch));
+        }
+        std::fprintf(stderr, "%2d before |%s|\n   after  |%s|\n", r + 1, a.c_str(), b.c_str());
+    }
+}
+
+void check_screen(const ScreenCells& before, int row_before, int col_before, const std::string& text) {
+    const Console& c = console();
+    fuzz_require(c.row >= 1 && c.row <= text_window_rows, "the cursor left the text window");
+    fuzz_require(c.col >= 1 && c.col <= screen_columns, "the editor left the cursor in the pending-wrap column");
+    const int len = static_cast<int>(text.size());
+    const int start_before = cell_index(row_before, col_before);
+    const int start_after = cell_index(c.row, c.col) - len;
+    const int moved = start_before - start_after;
+    if (start_after < 0 || moved < 0 || moved % screen_columns != 0) {
+        report_screen(before, text, start_before, start_after);
+        fuzz_fail("the cursor does not stand behind the answer's last character");
+    }
+    const int scrolled = moved / screen_columns;
+    for (int i = 0; i < window_cells; ++i) {
+        unsigned char expected = ' ';
+        if (i < start_after) {
+            const int from = i + scrolled * screen_columns;
+            expected = from < window_cells ? cell_at(before, from) : ' ';
+        } else if (i < start_after + len) {
+            expected = static_cast<unsigned char>(text[i - start_after]);
+        }
+        if (cell_at(c.cells, i) != expected) {
+            std::fprintf(stderr, "cell row %d column %d holds %d, expected %d\n", i / screen_columns + 1,
+                         i % screen_columns + 1, cell_at(c.cells, i), expected);
+            report_screen(before, text, start_before, start_after);
+            fuzz_fail("the screen cells do not hold the answer where it was typed");
+        }
+    }
+    fuzz_require(c.cells[screen_rows - 1] == before[screen_rows - 1], "the editor changed row 25");
+}
+
+// In one batch: the terminal is brought in step once, not once a character.
+void put_repeated(unsigned char ch, int count) {
+    OutputBatch batch;
+    for (int i = 0; i < count; ++i) put_char(ch);
+}
+
+}  // namespace
+}  // namespace lpda
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace lpda;
+    if (size < header_size || size > longest_input) return 0;
+    const bool keys_from_terminal = (data[0] & 1) != 0;
+    const bool screen_output = (data[0] & 2) == 0;
+    const TerminalSize terminal = terminal_sizes[(data[0] >> 2) & 3];
+    const int first_row = data[1] % text_window_rows + 1;
+    const std::string_view input(reinterpret_cast<const char*>(data + header_size), size - header_size);
+
+    const std::vector<ModelKey> keys = keys_from_terminal ? terminal_keys(input) : redirected_keys(input);
+    std::size_t next_key = 0;
+
+    std::string output;
+    std::string echo;
+    start_scripted_console({input, &output, keys_from_terminal, screen_output, terminal.rows, terminal.cols, &echo});
+
+    // Full rows of their own letter above the first answer, so that a scroll
+    // shows in the check.
+    for (int r = 1; r < first_row; ++r) put_repeated(static_cast<unsigned char>('a' + (r - 1) % 26), screen_columns);
+
+    for (int answer = 0;; ++answer) {
+        put_repeated(static_cast<unsigned char>('A' + answer % 26), data[2 + answer % 4] % 100);
+        const ScreenCells before = console().cells;
+        const int row_before = console().row;
+        const int col_before = console().col;
+        output.clear();
+        echo.clear();
+
+        const ModelAnswer expected = model_edit_line(keys, next_key, keys_from_terminal);
+        std::string text;
+        try {
+            text = edit_line();
+        } catch (const ProgramEnd& end) {
+            if (expected.end == ModelAnswer::End::brk) {
+                fuzz_require(end.status == 0 && run_state().last_error != 0, "a break key did not end the run with status 0");
+            } else {
+                fuzz_require(expected.end == ModelAnswer::End::input_end, "the run ended although the answer was complete");
+                fuzz_require(end.status == 255 && run_state().last_error == error_input_past_end,
+                             "the end of the input did not end the run with error 62");
+            }
+            return 0;
+        }
+        fuzz_require(expected.end == ModelAnswer::End::enter, "the editor returned an answer before Enter");
+        fuzz_require(text.size() <= static_cast<std::size_t>(max_answer_length), "the answer is longer than 255 characters");
+        fuzz_require(text.find('\0') == std::string::npos, "a byte 0 entered the answer");
+        if (text != expected.text) {
+            std::fprintf(stderr, "answer   \"%s\"\nexpected \"%s\"\n", text.c_str(), expected.text.c_str());
+            fuzz_fail("the answer is not what the key table makes of the keys");
+        }
+        if (screen_output) {
+            check_screen(before, row_before, col_before, text);
+        } else {
+            // A redirected output gets the answer once, when it is complete.
+            fuzz_require(output == text, "the stream did not get the answer, once, on Enter");
+        }
+        new_line();
+    }
+}
