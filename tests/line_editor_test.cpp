@@ -17,6 +17,7 @@
 #include "console/console_session.h"
 #include "console/run_errors.h"
 #include "console/screen.h"
+#include "support/screen_rows.h"
 #include "support/vterm_screen.h"
 
 namespace lpda {
@@ -48,21 +49,6 @@ std::string repeat(const std::string& s, int n) {
     std::string r;
     for (int i = 0; i < n; ++i) r += s;
     return r;
-}
-
-void put_text(std::string_view s) {
-    for (char ch : s) put_char(static_cast<unsigned char>(ch));
-}
-
-std::string screen_row(int row) {
-    std::string s;
-    for (const Cell& cell : console().cells[row - 1]) s.push_back(static_cast<char>(cell.ch));
-    return s;
-}
-
-std::string padded(std::string s) {
-    s.resize(screen_columns, ' ');
-    return s;
 }
 
 // The cells at which the terminal showed its cursor, each change once: the

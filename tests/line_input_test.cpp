@@ -13,24 +13,10 @@
 #include "console/console_session.h"
 #include "console/run_errors.h"
 #include "console/screen.h"
+#include "support/screen_rows.h"
 
 namespace lpda {
 namespace {
-
-void put_text(std::string_view s) {
-    for (char ch : s) put_char(static_cast<unsigned char>(ch));
-}
-
-std::string screen_row(int row) {
-    std::string s;
-    for (const Cell& cell : console().cells[row - 1]) s.push_back(static_cast<char>(cell.ch));
-    return s;
-}
-
-std::string padded(std::string s) {
-    s.resize(screen_columns, ' ');
-    return s;
-}
 
 class LineInput : public ::testing::Test {
 protected:

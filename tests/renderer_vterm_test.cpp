@@ -38,10 +38,6 @@ struct Rendered {
     }
 };
 
-void put_text(std::string_view text) {
-    for (const char ch : text) put_char(static_cast<unsigned char>(ch));
-}
-
 // Screen row `row`, columns 1..cols, as the emulator must show it.
 std::string model_row(int row, int cols = screen_columns) {
     std::string text;

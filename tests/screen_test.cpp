@@ -3,6 +3,7 @@
 // clearing and colours, and the same statements written to a stream.
 #include "console/console.h"
 #include "support/fault_of.h"
+#include "support/screen_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -23,17 +24,6 @@ struct Session {
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 };
-
-std::string row_text(int row) {
-    std::string text;
-    for (const Cell& cell : console().cells[static_cast<std::size_t>(row - 1)]) text += static_cast<char>(cell.ch);
-    return text;
-}
-
-std::string padded(std::string text) {
-    text.resize(screen_columns, ' ');
-    return text;
-}
 
 // Cells of a row not in the given colours.
 int cells_not_in(int row, int fg, int bg) {
@@ -65,7 +55,7 @@ TEST(PrintZones, FrequencyLineOnTheScreenAndOnAStream) {
     {
         Session session(true);
         print_frequency_line();
-        EXPECT_EQ(row_text(1), padded(line));
+        EXPECT_EQ(screen_row(1), padded(line));
         EXPECT_EQ(console().row, 2);
         EXPECT_EQ(console().col, 1);
     }
@@ -92,7 +82,7 @@ TEST(PrintZones, NextZoneGoesToTheNextZoneStartOrToANewLineFromColumn57On) {
             print_text("", Separator::next_zone);
             EXPECT_EQ(console().row, c.to == 0 ? 2 : 1);
             EXPECT_EQ(console().col, c.to == 0 ? 1 : c.to);
-            EXPECT_EQ(row_text(2), padded(""));
+            EXPECT_EQ(screen_row(2), padded(""));
         }
         {
             Session session(false);
@@ -130,9 +120,9 @@ TEST(FitRule, AnItemThatWouldEndBeyondColumn80StartsANewLine) {
         }
         EXPECT_EQ(console().row, c.row);
         EXPECT_EQ(console().col, c.after);
-        EXPECT_EQ(row_text(c.row).substr(static_cast<std::size_t>(c.column - 1), c.text.size()), c.text);
+        EXPECT_EQ(screen_row(c.row).substr(static_cast<std::size_t>(c.column - 1), c.text.size()), c.text);
         if (c.row == 2) {
-            EXPECT_EQ(row_text(1), padded(std::string(static_cast<std::size_t>(c.from - 1), 'x')));
+            EXPECT_EQ(screen_row(1), padded(std::string(static_cast<std::size_t>(c.from - 1), 'x')));
         }
     }
 }
@@ -140,8 +130,8 @@ TEST(FitRule, AnItemThatWouldEndBeyondColumn80StartsANewLine) {
 TEST(FitRule, ItemLongerThanALineWrapsAtColumn80) {
     Session session(true);
     print_text(std::string(85, 'y'), Separator::stay);
-    EXPECT_EQ(row_text(1), std::string(80, 'y'));
-    EXPECT_EQ(row_text(2), padded("yyyyy"));
+    EXPECT_EQ(screen_row(1), std::string(80, 'y'));
+    EXPECT_EQ(screen_row(2), padded("yyyyy"));
     EXPECT_EQ(console().col, 6);
 }
 
@@ -150,8 +140,8 @@ TEST(PendingWrap, FullRowEndedGivesNoEmptyRowAndTheStreamGetsCrLf) {
         Session session(true);
         print_text(std::string(80, 'a'), Separator::end_line);
         print_text("next", Separator::end_line);
-        EXPECT_EQ(row_text(1), std::string(80, 'a'));
-        EXPECT_EQ(row_text(2), padded("next"));
+        EXPECT_EQ(screen_row(1), std::string(80, 'a'));
+        EXPECT_EQ(screen_row(2), padded("next"));
         EXPECT_EQ(console().row, 3);
     }
     {
@@ -171,7 +161,7 @@ TEST(PendingWrap, EmptyTextWithStayChangesNothingEvenAtColumn81) {
     EXPECT_EQ(console().col, 81);
     EXPECT_EQ(console().cells, before);
     put_char('b');  // the wrap is still pending
-    EXPECT_EQ(row_text(2), padded("b"));
+    EXPECT_EQ(screen_row(2), padded("b"));
     EXPECT_EQ(console().col, 2);
 }
 
@@ -223,10 +213,10 @@ TEST(Scrolling, NewLineOnRow24ScrollsTheTextWindowAndKeepsRow25) {
     print_text("", Separator::end_line);
 
     for (int r = 1; r <= 23; ++r) {
-        EXPECT_EQ(row_text(r), padded("row " + std::to_string(r + 1))) << "row " << r;
+        EXPECT_EQ(screen_row(r), padded("row " + std::to_string(r + 1))) << "row " << r;
         EXPECT_EQ(cells_not_in(r, 7, 0), 0) << "row " << r;
     }
-    EXPECT_EQ(row_text(24), padded(""));
+    EXPECT_EQ(screen_row(24), padded(""));
     EXPECT_EQ(cells_not_in(24, 14, 0), 0) << "the new row is blank in the current colours";
     EXPECT_EQ(console().cells[24], row25);
     EXPECT_EQ(console().row, 24);
@@ -235,8 +225,8 @@ TEST(Scrolling, NewLineOnRow24ScrollsTheTextWindowAndKeepsRow25) {
     // A character written from the pending column of row 24 scrolls once as well.
     print_text(std::string(80, 'w'), Separator::stay);
     put_char('v');
-    EXPECT_EQ(row_text(23), std::string(80, 'w'));
-    EXPECT_EQ(row_text(24), padded("v"));
+    EXPECT_EQ(screen_row(23), std::string(80, 'w'));
+    EXPECT_EQ(screen_row(24), padded("v"));
     EXPECT_EQ(console().cells[24], row25);
 }
 
@@ -247,13 +237,13 @@ TEST(Colours, ClearScreenThenYellowLeavesABlankScreenAndPrintsYellowOnBlack) {
     clear_screen();
     set_text_colour(14);
     for (int r = 1; r <= screen_rows; ++r) {
-        EXPECT_EQ(row_text(r), padded("")) << "row " << r;
+        EXPECT_EQ(screen_row(r), padded("")) << "row " << r;
         EXPECT_EQ(cells_not_in(r, 7, 0), 0) << "the clearing used the colours of its time, row " << r;
     }
     EXPECT_EQ(console().row, 1);
     EXPECT_EQ(console().col, 1);
     print_text("LOG", Separator::end_line);
-    EXPECT_EQ(row_text(1), padded("LOG"));
+    EXPECT_EQ(screen_row(1), padded("LOG"));
     EXPECT_EQ(cells_not_in(1, 14, 0), 77);  // the three letters are yellow, the rest as cleared
 
     clear_screen();

@@ -14,10 +14,6 @@ namespace lpda {
 
 namespace {
 
-void put_text(std::string_view s) {
-    for (char ch : s) put_char(static_cast<unsigned char>(ch));
-}
-
 std::string read_answer(std::string_view input_prompt, bool question_mark) {
     {
         OutputBatch batch;

@@ -33,10 +33,6 @@ ConversionTrapScope::~ConversionTrapScope() { run_state().conversion_trap = fals
 
 namespace {
 
-void put_text(std::string_view s) {
-    for (char ch : s) put_char(static_cast<unsigned char>(ch));
-}
-
 void put_hex4(std::uint16_t n) {
     static constexpr char digits[] = "0123456789ABCDEF";
     for (int shift = 12; shift >= 0; shift -= 4) put_char(static_cast<unsigned char>(digits[(n >> shift) & 15]));

@@ -64,6 +64,11 @@ void put_char(unsigned char ch) {
     ++c.col;
 }
 
+void put_text(std::string_view text) {
+    OutputBatch batch;
+    for (char ch : text) put_char(static_cast<unsigned char>(ch));
+}
+
 void new_line() {
     OutputBatch batch;
     Console& c = console();

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lpda {
@@ -72,6 +73,10 @@ int cursor_column();
 
 void put_char(unsigned char c);
 void new_line();
+
+// Writes each character of `text` with put_char: no fit rule, no zones (the
+// line input's prompts and messages, the error report).
+void put_text(std::string_view text);
 void clear_screen();
 void set_text_colour(int foreground);
 
