@@ -22,14 +22,17 @@ run: build
 deps:
 	@./scripts/install-test-deps
 
-test: deps build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+# Configured again, so that test libraries installed since are found.
+test: deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
 # The whole test suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps
 	cmake -S . -B $(BUILD)-sanitize -DLPDA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(BUILD)-sanitize -j $(JOBS)
-	ctest --test-dir $(BUILD)-sanitize --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD)-sanitize --output-on-failure --no-tests=error -j $(JOBS)
 
 # Builds the libFuzzer targets, replays their corpora and runs each for
 # FUZZ_SECONDS (default 60).
