@@ -83,6 +83,11 @@ void end_program(int status) {
             put_text("Hit any key to return to system");
         }
         flush_output();
+        // The classic short busy pause before the keys typed so far are
+        // dropped; here it lasts a fraction of a millisecond.
+        for (volatile int round = 0; round < 200; round = round + 1)
+            for (volatile int step = 0; step < 1000; step = step + 1) {
+            }
         wait_for_any_key();
         new_line();
     }
