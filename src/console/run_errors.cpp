@@ -85,9 +85,9 @@ void end_program(int status) {
         flush_output();
         // The classic short busy pause before the keys typed so far are
         // dropped; here it lasts a fraction of a millisecond.
-        for (volatile int round = 0; round < 200; round = round + 1)
-            for (volatile int step = 0; step < 1000; step = step + 1) {
-            }
+        volatile int pause_step = 0;
+        for (int round = 0; round < 200; ++round)
+            for (int step = 0; step < 1000; ++step) pause_step = step;
         wait_for_any_key();
         new_line();
     }
