@@ -165,6 +165,7 @@ TEST(Soak, random_keys_at_a_terminal_keep_the_run_alive_with_flat_memory) {
 
     ASSERT_TRUE(send(s, "\x03"));
     ASSERT_TRUE(read_until(s, "Hit any key to return to system"));
+    read_for(s, 100);  // the prompt drops keys that come before it waits
     ASSERT_TRUE(send(s, " "));
     EXPECT_EQ(read_until_exit(s), 0);
 }

@@ -85,6 +85,7 @@ TEST(TerminalExit, break_key_leaves_the_terminal_as_found) {
     PtySession s = started_run();
     ASSERT_TRUE(send(s, "\x03"));
     ASSERT_TRUE(read_until(s, "Hit any key to return to system"));
+    read_for(s, 100);  // the prompt drops keys that come before it waits
     ASSERT_TRUE(send(s, "\x1b[A"));  // a key of several bytes
     EXPECT_EQ(read_until_exit(s), 0);
     EXPECT_TRUE(same_settings(terminal_settings(s), found_terminal_settings(s)));

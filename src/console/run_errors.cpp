@@ -88,6 +88,7 @@ void end_program(int status) {
         volatile int pause_step = 0;
         for (int round = 0; round < 200; ++round)
             for (int step = 0; step < 1000; ++step) pause_step = step;
+        static_cast<void>(pause_step);
         wait_for_any_key();
         new_line();
     }
