@@ -18,6 +18,7 @@
 #include "console/run_errors.h"
 #include "console/screen.h"
 #include "support/screen_rows.h"
+#include "support/scripted_run.h"
 #include "support/vterm_screen.h"
 
 namespace lpda {
@@ -70,15 +71,7 @@ protected:
     void TearDown() override { stop_console(); }
 
     void start(std::string input, bool stdin_console = true, bool stdout_console = true) {
-        stop_console();
-        input_ = std::move(input);
-        out_.clear();
-        echo_.clear();
-        start_scripted_console({.input = input_,
-                                .output = &out_,
-                                .stdin_console = stdin_console,
-                                .stdout_console = stdout_console,
-                                .echo_output = &echo_});
+        start_run(run_, std::move(input), stdin_console, stdout_console);
     }
 
     // Types `keys` on a terminal keyboard, the answer shown on a terminal.
@@ -100,9 +93,9 @@ protected:
 
     int bells() const { return static_cast<int>(std::count(out_.begin(), out_.end(), '\a')); }
 
-    std::string input_;
-    std::string out_;
-    std::string echo_;
+    ScriptedRun run_;
+    std::string& out_ = run_.output;
+    std::string& echo_ = run_.echo;
 };
 
 // Insert mode switched on and a marker typed show where the edit position is.

@@ -14,6 +14,7 @@
 #include "console/run_errors.h"
 #include "console/screen.h"
 #include "support/screen_rows.h"
+#include "support/scripted_run.h"
 
 namespace lpda {
 namespace {
@@ -26,15 +27,7 @@ protected:
     // a stream, unless told otherwise; the question is written first.
     void start(std::string input, std::string_view question, bool stdin_console = false,
                bool stdout_console = false) {
-        stop_console();
-        input_ = std::move(input);
-        out_.clear();
-        echo_.clear();
-        start_scripted_console({.input = input_,
-                                .output = &out_,
-                                .stdin_console = stdin_console,
-                                .stdout_console = stdout_console,
-                                .echo_output = &echo_});
+        start_run(run_, std::move(input), stdin_console, stdout_console);
         put_text(question);
     }
 
@@ -44,9 +37,9 @@ protected:
         return out_;
     }
 
-    std::string input_;
-    std::string out_;
-    std::string echo_;
+    ScriptedRun run_;
+    std::string& out_ = run_.output;
+    std::string& echo_ = run_.echo;
 };
 
 struct NumberCase {
