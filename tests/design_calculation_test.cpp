@@ -201,7 +201,7 @@ TEST(ElementSchedule, WorkedExampleTableFollowsTheSummaryAfterOneEmptyLine) {
     std::string expected = "Max. stub length:" + std::string(11, ' ') + " 8 ft 9.42 in (105.42 in)\r\n\r\n" +
                            columns({{1, "El.  Length"}, {36, "Spacing"}}) + "\r\n";
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const std::string number = " " + std::to_string(i + 1) + " ";
+        const std::string number = std::string(1, ' ').append(std::to_string(i + 1)).append(" ");
         expected += columns({{1, number}, {5, rows[i].first}, {35, rows[i].second}}) + "\r\n";
     }
     const std::size_t start = session.output.find("Max. stub length:");

@@ -35,7 +35,9 @@ std::string shown(std::string_view bytes) {
         if (b == 27) {
             out += "ESC ";
         } else if (b < 32 || b >= 127) {
-            out += "<" + std::to_string(b) + "> ";
+            out += '<';
+            out += std::to_string(b);
+            out += "> ";
         } else {
             out += c;
             out += ' ';

@@ -297,7 +297,7 @@ TEST_F(LineEditor, TheCursorNeverWaitsInThePendingWrapColumn) {
     EXPECT_EQ(edit_line(), "abcdefghij");
     const std::vector<CursorPos> want = {{1, 71}, {2, 1}, {1, 80}, {2, 1}};
     EXPECT_EQ(shown_cursor_cells(out_), want);
-    EXPECT_EQ(screen_row(2), " " + std::string(79, 'Z'));
+    EXPECT_EQ(screen_row(2), std::string(1, ' ').append(79, 'Z'));
 }
 
 TEST_F(LineEditor, TypingAtRow24ScrollsTheTextWindowAndLeavesRow25Alone) {
