@@ -5,14 +5,19 @@ PREFIX  ?= /usr/local
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test test-sanitize fuzz bench deps install clean
+DIST    ?= dist
+
+.PHONY: all build build-deps run test test-sanitize fuzz bench deps deb install clean
 
 all: build
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+# Installs the build tools this machine may lack (needs root and apt-get;
+# otherwise it names the command).
+build-deps:
+	@./scripts/install-build-deps
 
-build: $(BUILD)/CMakeCache.txt
+build: build-deps
+	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -43,8 +48,20 @@ fuzz:
 bench:
 	BENCH_BUILD=$(BUILD)/bench ./scripts/run-bench
 
+# The Debian package, built the Debian way (debian/, dpkg-buildpackage, the
+# test suite run during the build), then checked with lintian. The package
+# and its build records land in $(DIST)/.
+deb:
+	@./scripts/install-deb-build-deps
+	dpkg-buildpackage -us -uc -b
+	@v=$$(dpkg-parsechangelog -S Version) && mkdir -p $(DIST) && \
+	  for f in ../lpda_$${v}_*.deb ../lpda-dbgsym_$${v}_*.deb ../lpda_$${v}_*.buildinfo ../lpda_$${v}_*.changes; do \
+	    [ ! -e "$$f" ] || mv "$$f" $(DIST)/; done && \
+	  lintian --fail-on error,warning $(DIST)/lpda_$${v}_*.changes && \
+	  ls $(DIST)/lpda_$${v}_*.deb
+
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-fuzz $(DIST)
