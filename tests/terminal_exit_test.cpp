@@ -95,6 +95,24 @@ TEST(TerminalExit, break_key_leaves_the_terminal_as_found) {
     EXPECT_EQ(cursor(s.screen), (CursorPos{7, 1}));
 }
 
+TEST(TerminalExit, keys_typed_ahead_of_the_closing_key_prompt_do_not_answer_it) {
+    // The answer that ends the run in a division by zero and a further key,
+    // in one write: the key was typed before the prompt showed, so the
+    // prompt still waits for one of its own.
+    PtySession s = started_run();
+    ASSERT_TRUE(send(s, "30\r"));
+    ASSERT_TRUE(read_until(s, "Enter TAU"));
+    ASSERT_TRUE(send(s, "1\r"));
+    ASSERT_TRUE(read_until(s, "Enter SIGMA"));
+    read_for(s, 50);
+    ASSERT_TRUE(send(s, "\rq"));
+    ASSERT_TRUE(read_until(s, "Hit any key to return to system"));
+    EXPECT_FALSE(read_until_exit(s, 300).has_value()) << "the key typed ahead ended the wait";
+    ASSERT_TRUE(send(s, "k"));
+    EXPECT_EQ(read_until_exit(s), 255);
+    EXPECT_TRUE(same_settings(terminal_settings(s), found_terminal_settings(s)));
+}
+
 TEST(TerminalExit, a_stop_puts_the_terminal_back_and_continuing_draws_the_screen_again) {
     // A stop signal stops only a job of a shell with job control; the keeper
     // stands in for that shell and continues the job after a while.
