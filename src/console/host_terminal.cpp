@@ -12,6 +12,8 @@
 #include <clocale>
 #include <cstring>
 
+#include "console/signals.h"
+
 namespace lpda {
 
 HostIo& host_io() {
@@ -136,7 +138,9 @@ void write_stream(std::string_view bytes) {
         io.out_capture->append(bytes);
         return;
     }
+    stream_write_begins();
     write_all(io.out_fd, bytes, false);
+    stream_write_ends();
 }
 
 void write_echo(std::string_view bytes) {

@@ -295,8 +295,7 @@ std::string edit_line() {
 
     // A redirected output gets the answer once, when it is complete.
     if (c.destination == Destination::stream) {
-        OutputBatch batch;
-        for (char ch : e.text) put_char(static_cast<unsigned char>(ch));
+        put_text(e.text);
     }
     return e.text;
 }
