@@ -202,6 +202,47 @@ TEST(TerminalSession, typed_control_characters_show_as_their_glyphs_where_the_lo
     }
 }
 
+TEST(TerminalSession, a_key_sequence_split_by_a_slow_link_is_still_one_key_within_ESCDELAY) {
+    // "12", then Left arrow with 80 ms between its ESC and the rest, then
+    // "3": by default the Left arrow moves back and "3" replaces the "2";
+    // with ESCDELAY=20 the ESC is the Esc key, which clears the answer, and
+    // the rest is typed in.
+    struct Case {
+        std::vector<EnvSetting> env;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {{{"ESCDELAY", std::nullopt}}, "13"},
+        {{{"ESCDELAY", "20"}}, "[D3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        PtySession s = start_session(LPDA_BINARY, {}, 25, 80, c.env);
+        ASSERT_TRUE(read_until(s, row_is(4, lowest_prompt)));
+        ASSERT_TRUE(send(s, "12\x1b"));
+        read_for(s, 80);
+        ASSERT_TRUE(send(s, "[D"));
+        read_for(s, 20);
+        ASSERT_TRUE(send(s, "3"));
+        EXPECT_TRUE(read_until(s, row_is(4, lowest_prompt + c.answer)));
+        read_for(s, 50);
+        EXPECT_EQ(row_text(s.screen, 4), pad(lowest_prompt + c.answer));
+    }
+}
+
+TEST(TerminalSession, a_lone_esc_clears_the_answer_once_no_sequence_follows) {
+    PtySession s = start_session(LPDA_BINARY, {}, 25, 80);
+    ASSERT_TRUE(read_until(s, row_is(4, lowest_prompt)));
+    ASSERT_TRUE(send(s, "12"));
+    ASSERT_TRUE(read_until(s, row_is(4, lowest_prompt + "12")));
+    const auto pressed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(send(s, "\x1b"));
+    ASSERT_TRUE(read_until(s, row_and_cursor_are(4, lowest_prompt, {4, 52})));
+    const auto waited = std::chrono::steady_clock::now() - pressed;
+    EXPECT_GE(waited, std::chrono::milliseconds(200));
+    EXPECT_LT(waited, std::chrono::milliseconds(600));
+}
+
 TEST(TerminalSession, a_run_time_error_shows_its_report_and_waits_for_a_key) {
     PtySession s = start_session(LPDA_BINARY, {}, 25, 80);
     ASSERT_TRUE(read_until(s, row_is(4, lowest_prompt)));
