@@ -183,6 +183,28 @@ TEST(RendererOnEmulator, cells_changed_a_few_columns_apart_keep_the_colours_of_t
     expect_screen_shown(t.shown());
 }
 
+TEST(RendererOnEmulator, the_cell_after_a_glyph_outside_ascii_is_placed_explicitly) {
+    // A terminal may draw such a glyph two columns wide; the cells after it
+    // keep their columns only when the renderer places the cursor again.
+    Rendered t(25, 80);
+    clear_screen();
+    put_text("a\x82" "bc");  // the 130 of e acute
+    flush_output();
+    const std::string e_acute = cp437_utf8(130).data();
+    const std::size_t glyph = t.out.rfind(e_acute);
+    ASSERT_NE(glyph, std::string::npos);
+    EXPECT_EQ(t.out.substr(glyph + e_acute.size(), 6), "\x1b[1;3H");
+    expect_screen_shown(t.shown());
+
+    // The same for the few cells written again on the way to a changed one:
+    // from column 1 to column 4 the renderer jumps over the glyph.
+    console().cells[0][0].ch = 'A';
+    console().cells[0][3].ch = 'C';
+    flush_output();
+    EXPECT_EQ(t.out.find(e_acute, glyph + 1), std::string::npos) << "the glyph is not written again";
+    expect_screen_shown(t.shown());
+}
+
 TEST(RendererOnEmulator, a_smaller_terminal_shows_the_first_columns_of_rows_around_the_cursor) {
     Rendered t(20, 60);
     clear_screen();

@@ -278,6 +278,16 @@ TEST(TerminalSession, answers_from_a_file_show_as_if_typed_and_an_error_ends_wit
     EXPECT_EQ(cursor(s.screen), (CursorPos{10, 1}));
 }
 
+TEST(TerminalSession, a_break_that_ends_in_column_80_leaves_the_cursor_on_the_next_row) {
+    // 22 characters from column 52 and "*Break*" fill the row to column 80;
+    // the shell's prompt then starts on the row below instead of over the "*".
+    TempFile answers(std::string(22, '1') + "\x03");
+    PtySession s = start_session("/bin/sh", {"-c", "exec \"$0\" < \"$1\"", LPDA_BINARY, answers.path}, 25, 80);
+    EXPECT_EQ(read_until_exit(s), 0);
+    EXPECT_EQ(row_text(s.screen, 4), lowest_prompt + std::string(22, '1') + "*Break*");
+    EXPECT_EQ(cursor(s.screen), (CursorPos{5, 1}));
+}
+
 // Waits until the file ends with `tail`, taking in the terminal's output
 // meanwhile.
 bool wait_for_file_end(PtySession& s, const TempFile& file, std::string_view tail) {

@@ -64,6 +64,16 @@ void sgr(TerminalView& v, std::string& out, int fg, int bg) {
     v.sgr_bg = bg;
 }
 
+bool is_ascii_glyph(unsigned char ch) { return ch >= 32 && ch < 127; }
+
+// A gap of cells on the way to a changed one is written again only when it
+// holds ASCII alone (see draw_row).
+bool ascii_gap(const ScreenRow& row, int from, int to) {
+    for (int g = from; g < to; ++g)
+        if (!is_ascii_glyph(row[g - 1].ch)) return false;
+    return true;
+}
+
 void put_glyph(const TerminalView& v, std::string& out, unsigned char ch) {
     if (ch >= 32 && ch < 127) {
         out.push_back(static_cast<char>(ch));
@@ -171,7 +181,7 @@ void draw_row(TerminalView& v, const Console& c, std::string& out, int srow) {
         }
         // Reach the changed cell: by writing a short gap on the same row, or by CUP.
         const bool gap_fits = v.cur_known && v.cur_row == trow && v.cur_col < col &&
-                              col - v.cur_col <= max_gap;
+                              col - v.cur_col <= max_gap && ascii_gap(model, v.cur_col, col);
         if (gap_fits) {
             for (int g = v.cur_col; g < col; ++g) {
                 const Cell& gc = model[g - 1];
@@ -187,8 +197,10 @@ void draw_row(TerminalView& v, const Console& c, std::string& out, int srow) {
         shown[col - 1] = cell;
         // Past the last column shown (80, or a narrower terminal's last) the
         // terminal's own cursor state is not trusted: the next write places
-        // it absolutely.
-        if (col >= vc) v.cur_known = false;
+        // it absolutely. So after a glyph outside ASCII: a terminal may draw
+        // it two columns wide (the East Asian ambiguous widths), and the rest
+        // of the row must not shift with it.
+        if (col >= vc || !is_ascii_glyph(cell.ch)) v.cur_known = false;
         else v.cur_col = col + 1;
         ++col;
     }
@@ -198,8 +210,9 @@ void show_cursor(TerminalView& v, const Console& c, std::string& out) {
     const int trow = c.row - v.top + 1;
     const int tcol = std::min({c.col, screen_columns, v.cols});
     // A short step right on the same row: the cells are written again, as in draw_row.
-    if (v.cur_known && v.cur_row == trow && v.cur_col < tcol && tcol - v.cur_col <= max_gap) {
-        const ScreenRow& model = c.cells[c.row - 1];
+    const ScreenRow& model = c.cells[c.row - 1];
+    if (v.cur_known && v.cur_row == trow && v.cur_col < tcol && tcol - v.cur_col <= max_gap &&
+        ascii_gap(model, v.cur_col, tcol)) {
         for (int g = v.cur_col; g < tcol; ++g) {
             sgr(v, out, model[g - 1].fg, model[g - 1].bg);
             put_glyph(v, out, model[g - 1].ch);
@@ -308,6 +321,9 @@ std::size_t render_end_signal_safe(const TerminalView& v, const Console& c, char
     put(";");
     put_int(tcol);
     put("H");
+    // The cursor in the pending-wrap column: the next character, the shell's
+    // prompt, goes on a new row and must not overwrite column 80.
+    if (c.col >= pending_wrap_column) put("\r\n");
     put("\x1b[?25h");
     return n;
 }
