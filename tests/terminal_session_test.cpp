@@ -243,6 +243,29 @@ TEST(TerminalSession, a_lone_esc_clears_the_answer_once_no_sequence_follows) {
     EXPECT_LT(waited, std::chrono::milliseconds(600));
 }
 
+TEST(TerminalSession, a_utf8_key_is_one_character_of_the_code_page_or_refused_with_a_beep) {
+    PtySession s = start_session(LPDA_BINARY, {}, 25, 80, {{"LC_ALL", "C.UTF-8"}, {"LANG", std::nullopt}});
+    ASSERT_TRUE(read_until(s, row_is(4, lowest_prompt)));
+    // e acute: one cell, one character; the euro sign is refused with a beep.
+    ASSERT_TRUE(send(s, "a\xc3\xa9\xe2\x82\xac"));
+    ASSERT_TRUE(read_until(s, [](const VtermScreen& v) { return bell_count(v) == 1; }));
+    read_for(s, 50);
+    EXPECT_EQ(row_text(s.screen, 4), lowest_prompt + "a\u00e9" + std::string(27, ' '));
+    EXPECT_EQ(cursor(s.screen), (CursorPos{4, 54}));
+    // One Backspace takes the whole character away.
+    ASSERT_TRUE(send(s, "\x7f"));
+    EXPECT_TRUE(read_until(s, row_and_cursor_are(4, lowest_prompt + "a", {4, 53})));
+}
+
+TEST(TerminalSession, answers_from_a_file_stay_bytes_in_a_utf8_locale) {
+    TempFile answers("\xc3\xa9");
+    PtySession s = start_session("/bin/sh", {"-c", "exec \"$0\" < \"$1\"", LPDA_BINARY, answers.path}, 25, 80,
+                                 {{"LC_ALL", "C.UTF-8"}, {"LANG", std::nullopt}});
+    EXPECT_EQ(read_until_exit(s), 255);
+    // Two characters, 195 and 169, shown as their two glyphs.
+    EXPECT_EQ(cell_text(s.screen, 4, 52) + cell_text(s.screen, 4, 53), "\u251c\u2310");
+}
+
 TEST(TerminalSession, a_run_time_error_shows_its_report_and_waits_for_a_key) {
     PtySession s = start_session(LPDA_BINARY, {}, 25, 80);
     ASSERT_TRUE(read_until(s, row_is(4, lowest_prompt)));

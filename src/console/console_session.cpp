@@ -63,7 +63,7 @@ void start_scripted_console(const ScriptedConsole& setup) {
     reset_run_state();
     reset_keyboard();
     start_scripted_host(setup.input, setup.output, setup.stdin_console, setup.stdout_console,
-                        setup.echo_output);
+                        setup.echo_output, setup.utf8_keys);
     reset_console(setup.stdout_console ? Destination::terminal : Destination::stream);
     if (setup.stdout_console) start_renderer(setup.rows, setup.cols, true, false);
     running = true;

@@ -21,6 +21,7 @@ struct ScriptedConsole {
     int rows = 25;
     int cols = 80;
     std::string* echo_output = nullptr;
+    bool utf8_keys = false;  // keys typed at the terminal arrive as UTF-8
 };
 void start_scripted_console(const ScriptedConsole& setup);
 

@@ -90,6 +90,7 @@ void start_host_terminal() {
     io = HostIo{};
     io.stdin_console = ::isatty(0) == 1;
     io.stdout_console = ::isatty(1) == 1;
+    io.utf8_keys = io.stdin_console && locale_is_utf8();
     open_wake_pipe();
     if (io.stdin_console) enter_raw_mode(0);
     else if (io.stdout_console) enter_raw_mode(1);
@@ -100,10 +101,11 @@ void start_host_terminal() {
 }
 
 void start_scripted_host(std::string_view input, std::string* output, bool stdin_console,
-                         bool stdout_console, std::string* echo_output) {
+                         bool stdout_console, std::string* echo_output, bool utf8_keys) {
     HostIo& io = host_io();
     io = HostIo{};
     io.stdin_console = stdin_console;
+    io.utf8_keys = stdin_console && utf8_keys;
     io.stdout_console = stdout_console;
     io.out_capture = output;
     io.echo_capture = echo_output;

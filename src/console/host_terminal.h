@@ -19,6 +19,8 @@ struct HostIo {
     // standard input is a terminal: that terminal.
     int echo_fd = -1;
     bool raw_mode = false;        // termios changed; restored at the end
+    // Keys arrive as UTF-8 (standard input a terminal, the locale UTF-8).
+    bool utf8_keys = false;
 
     // For in-process runs (tests, fuzzing): output appended here instead of
     // written, input taken from here instead of read.
@@ -37,7 +39,7 @@ void start_host_terminal();
 
 // In-process run: streams as given, nothing of the real process touched.
 void start_scripted_host(std::string_view input, std::string* output, bool stdin_console,
-                         bool stdout_console, std::string* echo_output = nullptr);
+                         bool stdout_console, std::string* echo_output = nullptr, bool utf8_keys = false);
 
 // Puts back what start_host_terminal changed.
 void end_host_terminal();

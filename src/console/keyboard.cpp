@@ -57,16 +57,16 @@ std::optional<Key> read_terminal() {
             if (read_byte(b, -1) != ReadResult::byte) return std::nullopt;
             pending.push_back(static_cast<char>(b));
         }
-        KeyDecode d = decode_key(pending, true);
+        KeyDecode d = decode_key(pending, true, host_io().utf8_keys);
         while (d.status == KeyDecode::Status::incomplete) {
             unsigned char b = 0;
             const ReadResult r = read_byte(b, sequence_wait_ms());
             if (r != ReadResult::byte) {
-                d = decode_key(pending, false);
+                d = decode_key(pending, false, host_io().utf8_keys);
                 break;
             }
             pending.push_back(static_cast<char>(b));
-            d = decode_key(pending, true);
+            d = decode_key(pending, true, host_io().utf8_keys);
         }
         pending.erase(0, d.consumed == 0 ? 1 : d.consumed);
         return d.key;
