@@ -38,10 +38,10 @@ struct Rendered {
     }
 };
 
-// Screen row `row`, columns 1..cols, as the emulator must show it.
-std::string model_row(int row, int cols = screen_columns) {
+// Screen row `row`, `cols` columns from `left`, as the emulator must show it.
+std::string model_row(int row, int cols = screen_columns, int left = 1) {
     std::string text;
-    for (int col = 1; col <= cols; ++col) text += cp437_utf8(console().cells[row - 1][col - 1].ch);
+    for (int col = left; col < left + cols; ++col) text += cp437_utf8(console().cells[row - 1][col - 1].ch);
     return text;
 }
 
@@ -53,10 +53,10 @@ std::string shown_cells(const VtermScreen& v, int row, int from, int to) {
 }
 
 // The cells whose colours differ, "" when all agree.
-std::string colour_faults(const VtermScreen& v, int trow, int srow, int cols) {
+std::string colour_faults(const VtermScreen& v, int trow, int srow, int cols, int left = 1) {
     std::string faults;
     for (int col = 1; col <= cols; ++col) {
-        const Cell& cell = console().cells[srow - 1][col - 1];
+        const Cell& cell = console().cells[srow - 1][col + left - 2];
         const CellColours want = model_colours(cell.fg, cell.bg);
         const CellColours got = cell_colours(v, trow, col);
         if (got == want) continue;
@@ -67,12 +67,13 @@ std::string colour_faults(const VtermScreen& v, int trow, int srow, int cols) {
     return faults;
 }
 
-// Terminal rows 1..rows show screen rows top..top+rows-1, columns 1..cols.
-void expect_model_shown(const VtermScreen& v, int top, int rows, int cols) {
+// Terminal rows 1..rows show screen rows top..top+rows-1, and terminal
+// columns 1..cols the screen columns from `left`.
+void expect_model_shown(const VtermScreen& v, int top, int rows, int cols, int left = 1) {
     for (int r = 1; r <= rows; ++r) {
         const int srow = top + r - 1;
-        EXPECT_EQ(shown_cells(v, r, 1, cols), model_row(srow, cols)) << "terminal row " << r;
-        EXPECT_EQ(colour_faults(v, r, srow, cols), "") << "terminal row " << r;
+        EXPECT_EQ(shown_cells(v, r, 1, cols), model_row(srow, cols, left)) << "terminal row " << r;
+        EXPECT_EQ(colour_faults(v, r, srow, cols, left), "") << "terminal row " << r;
     }
 }
 
@@ -234,6 +235,39 @@ TEST(RendererOnEmulator, a_smaller_terminal_shows_the_first_columns_of_rows_arou
     clear_screen();
     print_text("top", Separator::stay);
     expect_model_shown(t.shown(), 1, 20, 60);
+}
+
+TEST(RendererOnEmulator, a_narrower_terminal_follows_the_cursor_column_by_half_its_width) {
+    Rendered t(20, 60);
+    clear_screen();
+    set_text_colour(14);
+    print_text("Calculate: <X>msn line", Separator::stay);
+    print_tab(77);
+    print_text("", Separator::stay);
+    console().cursor_shown = true;
+    put_text("xt");
+    // The cursor in column 79: the window shows columns 21 to 80 (79 less
+    // half the width, as far right as the screen goes).
+    expect_model_shown(t.shown(), 1, 20, 60, 21);
+    EXPECT_EQ(cursor(t.screen), (CursorPos{1, 59}));
+    EXPECT_EQ(shown_cells(t.screen, 1, 57, 58), "xt");
+
+    // On into the next row: back to the left edge.
+    put_text("abcd");
+    expect_model_shown(t.shown(), 1, 20, 60, 1);
+    EXPECT_EQ(cursor(t.screen), (CursorPos{2, 3}));
+
+    // Typing along the row moves the window only when the cursor leaves it.
+    put_text(std::string(57, '.'));
+    EXPECT_EQ(cursor(t.shown()), (CursorPos{2, 60}));
+    put_text(".");
+    expect_model_shown(t.shown(), 1, 20, 60, 21);
+    EXPECT_EQ(cursor(t.screen), (CursorPos{2, 41}));
+
+    // The end leaves the cursor on the column where it is shown.
+    console().cursor_shown = false;
+    stop_console();
+    EXPECT_EQ(cursor(t.shown()), (CursorPos{2, 41}));
 }
 
 TEST(RendererOnEmulator, the_cursor_shows_only_while_the_editor_waits_in_its_two_shapes) {

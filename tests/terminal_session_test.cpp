@@ -188,6 +188,29 @@ TEST(TerminalSession, the_typical_run_shows_its_pages_in_yellow_and_ends_at_the_
     expect_rows(s.screen, 22, {tau_prompt + ".85*Break*", "Hit any key to return to system", ""});
 }
 
+TEST(TerminalSession, a_60_column_terminal_keeps_the_answer_typed_at_the_menu_in_view) {
+    PtySession s = start_session(LPDA_BINARY, {}, 20, 60);
+    for (const char* question : {"Enter lowest", "Enter highest", "Enter TAU", "Enter SIGMA"}) {
+        ASSERT_TRUE(read_until(s, question));
+        ASSERT_TRUE(send(s, question[6] == 'l' ? "14\r" : question[6] == 'h' ? "30\r" : "\r"));
+    }
+    // The menu's answer starts in column 77: the terminal shows columns 21 to
+    // 80, with the cursor behind what is typed.
+    ASSERT_TRUE(read_until(s, "for element data?"));
+    ASSERT_TRUE(send(s, "ab"));
+    std::string shown_part = (menu_calculate + "ab").substr(20);
+    shown_part.resize(60, ' ');
+    ASSERT_TRUE(read_until(s, [&](const VtermScreen& v) { return row_text(v, 16) == shown_part; }));
+    EXPECT_EQ(cursor(s.screen), (CursorPos{16, 59}));
+    EXPECT_TRUE(cursor_visible(s.screen));
+    ASSERT_TRUE(send(s, "\x03"));
+    ASSERT_TRUE(read_until(s, "Hit any key to return to system"));
+    EXPECT_EQ(row_text(s.screen, 17).substr(0, 5), "reak*");
+    read_for(s, 50);
+    ASSERT_TRUE(send(s, "q"));
+    EXPECT_EQ(read_until_exit(s), 0);
+}
+
 TEST(TerminalSession, typed_control_characters_show_as_their_glyphs_where_the_locale_allows) {
     struct Case {
         const char* locale;

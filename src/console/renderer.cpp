@@ -134,15 +134,21 @@ void replay_events(TerminalView& v, Console& c, std::string& out) {
     events.clear();
 }
 
-// Keeps the cursor's row among the rows a short terminal shows.
+// Keeps the cursor among the rows and columns a small terminal shows.
 void follow_cursor(TerminalView& v, const Console& c) {
     const int vr = visible_rows(v);
     int top = v.top;
     if (full_height(v)) top = 1;
     else if (c.row < top) top = c.row;
     else if (c.row > top + vr - 1) top = c.row - vr + 1;
-    if (top != v.top) {
+    const int vc = visible_cols(v);
+    const int col = std::min(c.col, screen_columns);
+    int left = v.left;
+    if (col <= vc) left = 1;  // the start of the rows, where most of the text is
+    else if (col < left || col > left + vc - 1) left = std::min(screen_columns - vc + 1, col - vc / 2);
+    if (top != v.top || left != v.left) {
         v.top = top;
+        v.left = left;
         v.shown_valid = false;
     }
 }
@@ -173,23 +179,25 @@ void draw_row(TerminalView& v, const Console& c, std::string& out, int srow) {
     ScreenRow& shown = v.shown[srow - 1];
     const int trow = srow - v.top + 1;
     const int vc = visible_cols(v);
-    int col = 1;
-    while (col <= vc) {
+    const int shift = v.left - 1;  // terminal column tc shows screen column tc + shift
+    int tc = 1;
+    while (tc <= vc) {
+        const int col = tc + shift;
         if (model[col - 1] == shown[col - 1]) {
-            ++col;
+            ++tc;
             continue;
         }
         // Reach the changed cell: by writing a short gap on the same row, or by CUP.
-        const bool gap_fits = v.cur_known && v.cur_row == trow && v.cur_col < col &&
-                              col - v.cur_col <= max_gap && ascii_gap(model, v.cur_col, col);
+        const bool gap_fits = v.cur_known && v.cur_row == trow && v.cur_col < tc && tc - v.cur_col <= max_gap &&
+                              ascii_gap(model, v.cur_col + shift, col);
         if (gap_fits) {
-            for (int g = v.cur_col; g < col; ++g) {
+            for (int g = v.cur_col + shift; g < col; ++g) {
                 const Cell& gc = model[g - 1];
                 sgr(v, out, gc.fg, gc.bg);
                 put_glyph(v, out, gc.ch);
             }
         } else {
-            move_to(v, out, trow, col);
+            move_to(v, out, trow, tc);
         }
         const Cell& cell = model[col - 1];
         sgr(v, out, cell.fg, cell.bg);
@@ -200,20 +208,21 @@ void draw_row(TerminalView& v, const Console& c, std::string& out, int srow) {
         // it absolutely. So after a glyph outside ASCII: a terminal may draw
         // it two columns wide (the East Asian ambiguous widths), and the rest
         // of the row must not shift with it.
-        if (col >= vc || !is_ascii_glyph(cell.ch)) v.cur_known = false;
-        else v.cur_col = col + 1;
-        ++col;
+        if (tc >= vc || !is_ascii_glyph(cell.ch)) v.cur_known = false;
+        else v.cur_col = tc + 1;
+        ++tc;
     }
 }
 
 void show_cursor(TerminalView& v, const Console& c, std::string& out) {
     const int trow = c.row - v.top + 1;
-    const int tcol = std::min({c.col, screen_columns, v.cols});
+    const int shift = v.left - 1;
+    const int tcol = std::min(c.col, screen_columns) - shift;
     // A short step right on the same row: the cells are written again, as in draw_row.
     const ScreenRow& model = c.cells[c.row - 1];
     if (v.cur_known && v.cur_row == trow && v.cur_col < tcol && tcol - v.cur_col <= max_gap &&
-        ascii_gap(model, v.cur_col, tcol)) {
-        for (int g = v.cur_col; g < tcol; ++g) {
+        ascii_gap(model, v.cur_col + shift, tcol + shift)) {
+        for (int g = v.cur_col + shift; g < tcol + shift; ++g) {
             sgr(v, out, model[g - 1].fg, model[g - 1].bg);
             put_glyph(v, out, model[g - 1].ch);
         }
@@ -253,6 +262,7 @@ void render_invalidate(TerminalView& v) {
     v.sgr_fg = v.sgr_bg = -1;
     v.region_set = false;
     v.top = 1;
+    v.left = 1;
     v.shape = -1;
     v.cursor_visible = true;  // not known: hidden again before anything is written
 }
@@ -315,7 +325,8 @@ std::size_t render_end_signal_safe(const TerminalView& v, const Console& c, char
     put("\x1b[r");
     const int vr = std::max(1, visible_rows(v));
     const int trow = std::clamp(c.row - v.top + 1, 1, vr);
-    const int tcol = std::max(1, std::min({c.col, screen_columns, v.cols}));
+    const int vc = std::max(1, visible_cols(v));
+    const int tcol = std::clamp(std::min(c.col, screen_columns) - v.left + 1, 1, vc);
     put("\x1b[");
     put_int(trow);
     put(";");

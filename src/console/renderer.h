@@ -33,8 +33,11 @@
 //   keeps what it shows when the program ends.
 //
 // On a terminal larger than 80x25 the screen stands in the top-left corner
-// and the rest stays blank; on a smaller one the columns that fit are shown
-// and the rows shown are a window that always contains the cursor's row.
+// and the rest stays blank; on a smaller one the rows and columns shown are a
+// window that always contains the cursor, so that what is typed around it is
+// in view. The columns shown start at column 1 while the cursor stands there;
+// further right the window moves by half its width when the cursor leaves
+// it, so that typing along a row does not draw it again at each key.
 #pragma once
 
 #include <string>
@@ -52,6 +55,7 @@ struct TerminalView {
     ScreenCells shown{};          // what the terminal shows of the screen
     bool shown_valid = false;     // false: repaint everything
     int top = 1;                  // screen row shown on terminal row 1
+    int left = 1;                 // screen column shown on terminal column 1
     bool region_set = false;
 
     int cur_row = 0;              // terminal cursor, when known
