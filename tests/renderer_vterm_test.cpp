@@ -154,6 +154,29 @@ TEST(RendererOnEmulator, a_larger_terminal_shows_the_screen_in_its_top_left_corn
     expect_long_output_shown(t);
 }
 
+TEST(RendererOnEmulator, a_24_row_terminal_scrolls_itself_and_draws_only_the_new_row) {
+    // Row 25 is not shown, so the terminal's scroll of its whole screen is the
+    // text window's scroll: one line feed and the new row's characters.
+    Rendered t(24, 80);
+    clear_screen();
+    set_text_colour(14);
+    for (int line = 1; line <= 24; ++line) print_text("line " + std::to_string(line), Separator::end_line);
+    expect_model_shown(t.shown(), 1, 24, 80);
+    const std::size_t before = t.out.size();
+    print_text("line 25", Separator::end_line);
+    const std::string scroll = t.out.substr(before);
+    EXPECT_LE(scroll.size(), 20u) << "bytes for one scroll";
+    EXPECT_EQ(scroll.find("\x1b[2J"), std::string::npos);
+    EXPECT_EQ(scroll.find("\x1b[1;24r"), std::string::npos);
+    expect_model_shown(t.shown(), 1, 24, 80);
+    EXPECT_EQ(row_text(t.screen, 23).substr(0, 7), "line 25");
+    for (int line = 26; line <= 60; ++line) {
+        console().bg = line % 8;
+        print_text("line " + std::to_string(line), Separator::end_line);
+    }
+    expect_model_shown(t.shown(), 1, 24, 80);
+}
+
 TEST(RendererOnEmulator, clearing_blanks_every_row_in_the_current_colours) {
     Rendered t(25, 80);
     print_text("before", Separator::end_line);

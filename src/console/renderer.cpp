@@ -21,6 +21,9 @@ constexpr int ansi_of_pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 int visible_rows(const TerminalView& v) { return std::min(v.rows, screen_rows); }
 int visible_cols(const TerminalView& v) { return std::min(v.cols, screen_columns); }
 bool full_height(const TerminalView& v) { return v.rows >= screen_rows; }
+// With 24 rows the terminal's own scroll of its whole screen is the text
+// window's scroll (row 25 is not shown); with 25 the scroll region does it.
+bool scrolls_text_window(const TerminalView& v) { return v.rows >= text_window_rows; }
 
 void append_number(std::string& out, int n) { out += std::to_string(n); }
 
@@ -125,9 +128,9 @@ void replay_events(TerminalView& v, Console& c, std::string& out) {
         while (j < events.size() && events[j].kind == ScreenEvent::Kind::scroll &&
                events[j].fg == e.fg && events[j].bg == e.bg)
             ++j;
-        // A scroll only shifts what a full-height terminal shows; a shorter one
-        // is drawn again from the cells.
-        if (v.shown_valid && full_height(v)) scroll_shown(v, out, e, static_cast<int>(j - i));
+        // A scroll only shifts what a terminal of 24 rows or more shows; a
+        // shorter one is drawn again from the cells.
+        if (v.shown_valid && scrolls_text_window(v)) scroll_shown(v, out, e, static_cast<int>(j - i));
         else v.shown_valid = false;
         i = j;
     }
@@ -138,7 +141,7 @@ void replay_events(TerminalView& v, Console& c, std::string& out) {
 void follow_cursor(TerminalView& v, const Console& c) {
     const int vr = visible_rows(v);
     int top = v.top;
-    if (full_height(v)) top = 1;
+    if (scrolls_text_window(v)) top = 1;
     else if (c.row < top) top = c.row;
     else if (c.row > top + vr - 1) top = c.row - vr + 1;
     const int vc = visible_cols(v);

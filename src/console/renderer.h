@@ -15,7 +15,8 @@
 //                           40-47, 5 for the blinking colours 16-31).
 //   ED      ESC [ 2 J       clear the screen in the current colours.
 //   LF                      scroll rows 1-24 inside the scroll region, with the
-//                           cursor on row 24.
+//                           cursor on row 24. On a terminal of 24 rows no
+//                           region is set: its own scroll is the text window's.
 //   DECSTBM ESC [ 1 ; 24 r  the scroll region, so that row 25 never scrolls;
 //           ESC [ r         reset at the end. Both move the cursor home, so the
 //                           cursor is placed again afterwards.
