@@ -21,17 +21,29 @@ namespace {
 // An in-process console rendering into `out` for a terminal of the given
 // size; the emulator is fed with what the renderer wrote so far on every
 // check.
+// With `bce` false the emulator shows what a terminal without background
+// colour erase would show.
 struct Rendered {
     std::string out;
     std::size_t fed = 0;
     VtermScreen screen;
+    int rows;
+    int cols;
+    bool bce;
 
-    Rendered(int rows, int cols) : screen(create_vterm_screen(rows, cols)) {
-        start_scripted_console({"", &out, false, true, rows, cols});
+    Rendered(int r, int c, bool background_colour_erase = true)
+        : screen(create_vterm_screen(r, c)), rows(r), cols(c), bce(background_colour_erase) {
+        start_scripted_console(
+            {.input = "", .output = &out, .stdout_console = true, .rows = rows, .cols = cols, .background_colour_erase = bce});
     }
     ~Rendered() { stop_console(); }
 
     VtermScreen& shown() {
+        if (!bce) {
+            screen = create_vterm_screen(rows, cols);
+            feed(screen, without_background_colour_erase(out));
+            return screen;
+        }
         feed(screen, std::string_view(out).substr(fed));
         fed = out.size();
         return screen;
@@ -147,6 +159,14 @@ void expect_long_output_shown(Rendered& t) {
 TEST(RendererOnEmulator, an_80_by_25_terminal_shows_every_cell_in_its_colours) {
     Rendered t(25, 80);
     expect_long_output_shown(t);
+}
+
+TEST(RendererOnEmulator, a_terminal_without_background_colour_erase_shows_every_blank_in_its_colours) {
+    for (const int rows : {25, 30}) {
+        SCOPED_TRACE(rows);
+        Rendered t(rows, rows == 30 ? 100 : 80, false);
+        expect_long_output_shown(t);
+    }
 }
 
 TEST(RendererOnEmulator, a_larger_terminal_shows_the_screen_in_its_top_left_corner) {

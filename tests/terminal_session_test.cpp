@@ -188,6 +188,47 @@ TEST(TerminalSession, the_typical_run_shows_its_pages_in_yellow_and_ends_at_the_
     expect_rows(s.screen, 22, {tau_prompt + ".85*Break*", "Hit any key to return to system", ""});
 }
 
+// Cells of the screen not yellow on black.
+int cells_not_yellow_on_black(const VtermScreen& v) {
+    int n = 0;
+    for (int row = 1; row <= 25; ++row)
+        for (int col = 1; col <= 80; ++col) n += cell_colours(v, row, col) == CellColours{14, 0} ? 0 : 1;
+    return n;
+}
+
+TEST(TerminalSession, the_terminal_description_decides_whether_blanks_are_written_out) {
+    // The summary page and the menu, as a terminal without background colour
+    // erase would show the bytes sent for each TERM. screen has no bce, and
+    // an unknown terminal is not trusted to have it: their blanks are written
+    // out. xterm-256color has it and gets the short form, which leaves the
+    // blanks to the terminal's erase.
+    struct Case {
+        std::string term;
+        bool short_form;
+    };
+    std::size_t short_bytes = 0;
+    std::size_t safe_bytes = 0;
+    for (const Case& c : {Case{"xterm-256color", true}, Case{"screen", false}, Case{"no-such-terminal", false}}) {
+        SCOPED_TRACE(c.term);
+        PtySession s = start_session(LPDA_BINARY, {}, 25, 80, {{"TERM", c.term}});
+        ASSERT_NO_FATAL_FAILURE(answer_start_questions(s));
+        ASSERT_TRUE(read_until(s, row_and_cursor_are(16, menu_calculate, {16, 77})));
+        read_for(s, 50);
+        VtermScreen without_bce = create_vterm_screen(25, 80);
+        feed(without_bce, without_background_colour_erase(received_bytes(s)));
+        EXPECT_EQ(screen_dump(without_bce), screen_dump(s.screen));
+        if (c.short_form) {
+            EXPECT_GT(cells_not_yellow_on_black(without_bce), 1000);
+            short_bytes = received_bytes(s).size();
+        } else {
+            EXPECT_EQ(cells_not_yellow_on_black(without_bce), 0);
+            safe_bytes = received_bytes(s).size();
+        }
+        EXPECT_EQ(cells_not_yellow_on_black(s.screen), 0);
+    }
+    EXPECT_LT(short_bytes + 2000, safe_bytes) << "the short form is kept where the terminal has bce";
+}
+
 TEST(TerminalSession, a_60_column_terminal_keeps_the_answer_typed_at_the_menu_in_view) {
     PtySession s = start_session(LPDA_BINARY, {}, 20, 60);
     for (const char* question : {"Enter lowest", "Enter highest", "Enter TAU", "Enter SIGMA"}) {

@@ -22,6 +22,7 @@ struct ScriptedConsole {
     int cols = 80;
     std::string* echo_output = nullptr;
     bool utf8_keys = false;  // keys typed at the terminal arrive as UTF-8
+    bool background_colour_erase = true;  // the terminal's bce flag
 };
 void start_scripted_console(const ScriptedConsole& setup);
 

@@ -98,20 +98,39 @@ void set_region(TerminalView& v, std::string& out) {
     v.cur_known = false;  // DECSTBM homes the cursor
 }
 
+// A cell erased by a terminal without bce: in its own default colours, which
+// match no cell of the screen, so that every blank is written over it.
+constexpr Cell erased_in_default_colours{' ', 0xFF, 0xFF};
+
+// Erasing without bce is done in the terminal's default colours, so that a
+// terminal that does have it (an unknown $TERM) shows the same as one that
+// has not until the blanks are written.
+void reset_colours(TerminalView& v, std::string& out) {
+    out += "\x1b[0m";
+    v.sgr_fg = v.sgr_bg = -1;
+}
+
+Cell erased_cell(const TerminalView& v, int fg, int bg) {
+    if (!v.background_colour_erase) return erased_in_default_colours;
+    return Cell{' ', static_cast<std::uint8_t>(fg), static_cast<std::uint8_t>(bg)};
+}
+
 void clear_all(TerminalView& v, std::string& out, int fg, int bg) {
-    sgr(v, out, fg, bg);
+    if (v.background_colour_erase) sgr(v, out, fg, bg);
+    else reset_colours(v, out);
     out += "\x1b[2J";
-    for (auto& r : v.shown) r.fill(Cell{' ', static_cast<std::uint8_t>(fg), static_cast<std::uint8_t>(bg)});
+    for (auto& r : v.shown) r.fill(erased_cell(v, fg, bg));
     v.shown_valid = true;
 }
 
 void scroll_shown(TerminalView& v, std::string& out, const ScreenEvent& e, int count) {
-    sgr(v, out, e.fg, e.bg);
+    if (v.background_colour_erase) sgr(v, out, e.fg, e.bg);
+    else reset_colours(v, out);
     move_to(v, out, text_window_rows, 1);
     for (int i = 0; i < count; ++i) {
         out.push_back('\n');
         for (int r = 0; r + 1 < text_window_rows; ++r) v.shown[r] = v.shown[r + 1];
-        v.shown[text_window_rows - 1].fill(Cell{' ', e.fg, e.bg});
+        v.shown[text_window_rows - 1].fill(erased_cell(v, e.fg, e.bg));
     }
 }
 

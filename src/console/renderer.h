@@ -13,10 +13,17 @@
 //                           explicitly (the PC colour numbers mapped to the
 //                           16-colour range: 30-37 and 90-97, background
 //                           40-47, 5 for the blinking colours 16-31).
-//   ED      ESC [ 2 J       clear the screen in the current colours.
+//   ED      ESC [ 2 J       clear the screen in the current colours. On a
+//                           terminal without background colour erase (bce)
+//                           SGR 0 comes first, and the blanks are then
+//                           written out in their colours.
 //   LF                      scroll rows 1-24 inside the scroll region, with the
 //                           cursor on row 24. On a terminal of 24 rows no
 //                           region is set: its own scroll is the text window's.
+//                           Without bce, SGR 0 comes first and the new row's
+//                           blanks are written out.
+//   CR LF                   at the end, after a cursor left in the pending-wrap
+//                           column: the next character goes on a new row.
 //   DECSTBM ESC [ 1 ; 24 r  the scroll region, so that row 25 never scrolls;
 //           ESC [ r         reset at the end. Both move the cursor home, so the
 //                           cursor is placed again afterwards.
@@ -52,6 +59,10 @@ struct TerminalView {
     int cols = screen_columns;
     bool utf8 = true;             // glyphs as UTF-8, else '?'
     bool linux_console = false;   // its own cursor-shape sequence
+    // The terminal fills erased cells in the current background colour. When
+    // it does not (or is not known to), erasing is done in the terminal's
+    // default colours and every blank the screen shows is written out.
+    bool background_colour_erase = true;
 
     ScreenCells shown{};          // what the terminal shows of the screen
     bool shown_valid = false;     // false: repaint everything
