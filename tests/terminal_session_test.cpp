@@ -417,5 +417,48 @@ TEST(TerminalSession, output_to_a_file_holds_the_prompts_and_typed_answers_and_e
     EXPECT_TRUE(same_settings(terminal_settings(s), found_terminal_settings(s)));
 }
 
+// `lpda | tee log`: at every wait the terminal shows exactly what the log
+// holds, each prompt once with its answer; while an answer is typed it shows
+// behind its prompt, which stays whole.
+TEST(TerminalSession, a_session_kept_with_tee_reads_on_the_terminal_as_the_log_does) {
+    TempFile log;
+    PtySession s = start_session("/bin/sh", {"-c", "\"$0\" | tee \"$1\"", LPDA_BINARY, log.path}, 25, 80);
+    auto shows_the_log_ending_in = [&](std::string tail) {
+        return [&s, &log, tail = std::move(tail)](const VtermScreen& v) {
+            const std::string logged = log.read();
+            if (logged.size() < tail.size() || logged.compare(logged.size() - tail.size(), tail.size(), tail) != 0)
+                return false;
+            VtermScreen as_logged = create_vterm_screen(25, 80);
+            feed(as_logged, logged);
+            return screen_dump(as_logged) == screen_dump(v) && cursor(as_logged) == cursor(v);
+        };
+    };
+    struct Step {
+        std::string prompt;
+        std::string answer;
+    };
+    const Step steps[] = {{lowest_prompt, "14"}, {highest_prompt, "30"}, {tau_prompt, ""}, {sigma_prompt, ".06"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.prompt);
+        ASSERT_TRUE(read_until(s, shows_the_log_ending_in(step.prompt)));
+        if (!step.answer.empty()) {
+            ASSERT_TRUE(send(s, step.answer));
+            const std::string row = step.prompt + step.answer;
+            ASSERT_TRUE(read_until(s, [&](const VtermScreen& v) {
+                return cursor(v).col == static_cast<int>(row.size()) + 1 &&
+                       row_text(v, cursor(v).row) == pad(row);
+            }));
+        }
+        ASSERT_TRUE(send(s, "\r"));
+    }
+    ASSERT_TRUE(read_until(s, shows_the_log_ending_in(menu_calculate)));
+    ASSERT_TRUE(send(s, "t"));
+    ASSERT_TRUE(read_until(s, [&](const VtermScreen& v) { return row_text(v, cursor(v).row) == pad(menu_calculate + "t"); }));
+    ASSERT_TRUE(send(s, "\x03"));
+    EXPECT_EQ(read_until_exit(s), 0);
+    EXPECT_TRUE(shows_the_log_ending_in(menu_calculate + "*Break*")(s.screen));
+    EXPECT_TRUE(same_settings(terminal_settings(s), found_terminal_settings(s)));
+}
+
 }  // namespace
 }  // namespace lpda

@@ -65,8 +65,13 @@ void start_console() {
 void start_scripted_console(const ScriptedConsole& setup) {
     reset_run_state();
     reset_keyboard();
-    start_scripted_host(setup.input, setup.output, setup.stdin_console, setup.stdout_console,
-                        setup.echo_output, setup.utf8_keys);
+    start_scripted_host({.input = setup.input,
+                         .output = setup.output,
+                         .stdin_console = setup.stdin_console,
+                         .stdout_console = setup.stdout_console,
+                         .echo_output = setup.echo_output,
+                         .utf8_keys = setup.utf8_keys,
+                         .stream_may_be_shown = setup.stream_may_be_shown});
     reset_console(setup.stdout_console ? Destination::terminal : Destination::stream);
     if (setup.stdout_console)
         start_renderer(setup.rows, setup.cols, true, false, setup.background_colour_erase);
