@@ -5,9 +5,9 @@
 namespace lpda {
 
 // Whether the terminal fills erased cells with the current background colour
-// (terminfo's bce flag). False for an unknown $TERM, or where the program was
-// built without the terminfo library: the renderer then writes every blank
-// that must show in a colour, which is right on every terminal.
+// (terminfo's bce flag). False for an unknown $TERM, or where the terminfo
+// library is missing: the renderer then writes every blank that must show in
+// a colour, which is right on every terminal.
 bool terminal_has_background_colour_erase();
 
 }  // namespace lpda
