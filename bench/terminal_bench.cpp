@@ -159,6 +159,71 @@ TerminalRun run_terminal_session(const std::string& path, const std::vector<std:
     return run;
 }
 
+// A run that scrolls: 3 to 30 MHz (25 elements, so the schedule is longer
+// than the screen), the element schedule, a feeder match with its defaults
+// and the schedule again, then Ctrl-C. Gives every byte sent and the number
+// of full clears, on a terminal of `rows` rows with the given TERM.
+struct ScrollingRun {
+    std::size_t bytes = 0;
+    std::size_t clears = 0;
+};
+
+ScrollingRun run_scrolling_session(const std::string& program, int rows, const std::string& term) {
+    PtySession session = start_session(program, {}, rows, 80, {{"TERM", term}});
+    auto at_prompt = [&](const char* start) {
+        wait_for(session, [start](const VtermScreen& s) {
+            return cursor_visible(s) && cursor_row(s).find(start) != std::string::npos;
+        }, start);
+    };
+    at_prompt("Enter lowest");
+    type(session, "3\r");
+    at_prompt("Enter highest");
+    type(session, "30\r");
+    at_prompt("Enter TAU");
+    type(session, "\r");
+    at_prompt("Enter SIGMA");
+    type(session, "\r");
+    at_prompt("element data?");
+    type(session, "\r");
+    at_prompt("element data?");
+    type(session, "x\r");
+    for (const char* prompt : {"R0", "element dia", "wire dia", "actual feeder spacing"}) {
+        at_prompt(prompt);
+        type(session, "\r");
+    }
+    at_prompt("element data?");
+    type(session, "\r");
+    at_prompt("element data?");
+    type(session, "\003");
+    wait_for(session, [](const VtermScreen& s) { return screen_has(s, "Hit any key to return to system"); },
+             "the closing key prompt");
+    type(session, " ");
+    (void)read_until_exit(session, wait_ms);
+    ScrollingRun run;
+    run.bytes = session.received.size();
+    for (std::size_t p = session.received.find("\x1b[2J"); p != std::string::npos;
+         p = session.received.find("\x1b[2J", p + 1))
+        ++run.clears;
+    return run;
+}
+
+void print_scrolling_runs(const std::string& program) {
+    print_section("Terminal output of a run that scrolls (3 to 30 MHz, schedule, feeder match, schedule)");
+    const ScrollingRun at_25 = run_scrolling_session(program, 25, "xterm-256color");
+    const ScrollingRun at_24 = run_scrolling_session(program, 24, "xterm-256color");
+    const ScrollingRun without_bce = run_scrolling_session(program, 25, "screen");
+    auto measured = [](const ScrollingRun& r) {
+        return std::to_string(r.bytes) + " B, " + std::to_string(r.clears) + " ED";
+    };
+    const std::string reference = "80x25 " + measured(at_25);
+    const double ratio_24 = static_cast<double>(at_24.bytes) / static_cast<double>(at_25.bytes);
+    print_row({"80x24, TERM=xterm-256color", measured(at_24), reference, ratio_24, "<= 1.1x",
+               ratio_24 <= 1.1 ? Verdict::pass : Verdict::miss});
+    print_row({"80x25, TERM=screen (no bce)", measured(without_bce), reference,
+               static_cast<double>(without_bce.bytes) / static_cast<double>(at_25.bytes), "", Verdict::none});
+    print_note("at 80x24 the terminal's own scroll is the text window's; without bce every blank is written out");
+}
+
 // The same keystrokes with input and output redirected give the dialog's
 // characters in order: the ground for the minimum.
 std::string keystrokes() { return "14\r30\r\r\r\rT\r" + paste_text() + "\r\003"; }
@@ -302,6 +367,8 @@ int run(const std::string& build, const std::string& dir, const std::string& str
     if (!trace_note.empty()) print_note(trace_note);
     if (plain.status != 0) print_note("WARNING: the terminal session ended with status " +
                                       (plain.status ? std::to_string(*plain.status) : std::string("(none)")));
+
+    print_scrolling_runs(program);
 
     print_section("Peak resident memory, terminal session (VmHWM of the program at its exit)");
     if (peak_kib < 0) {

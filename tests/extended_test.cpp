@@ -103,6 +103,30 @@ TEST(CheckedArithmetic, RootOfMinusZeroZeroToTheZeroAndWholePowersOfNegativeBase
     EXPECT_EQ(rm2m1.v, -0.5L);
 }
 
+TEST(CheckedArithmetic, PowerOfAPositiveBaseIsTwoToTheExponentTimesTheBinaryLogarithm) {
+    // 3^3 by 2^(3 * log2 3): log2 3 and the product are each rounded to the
+    // 64-bit significand, which leaves the result one step of its last place
+    // above 27, where powl gives 27 exactly. So do -3^3 (by the same rule on
+    // the magnitude) and 3^4.
+    struct Case {
+        float base;
+        float exponent;
+        long double expected;
+    };
+    const Case cases[] = {
+        {3, 3, std::nextafter(27.0L, 28.0L)},
+        {-3, 3, -std::nextafter(27.0L, 28.0L)},
+        {3, 4, std::nextafter(81.0L, 82.0L)},
+    };
+    for (const Case& c : cases) {
+        Ext result;
+        EXPECT_EQ(fault_of([&] { result = power(Ext(c.base), Ext(c.exponent)); }), 0);
+        EXPECT_EQ(result.v, c.expected) << c.base << " ^ " << c.exponent;
+        EXPECT_NE(result.v, std::pow(static_cast<long double>(c.base), static_cast<long double>(c.exponent)))
+            << "powl agrees here, so the case would not tell the rules apart";
+    }
+}
+
 TEST(CheckedArithmetic, TinyValuesStoreAsSubnormalOrZeroWithoutError) {
     float subnormal = 1.0f;
     float zero = 1.0f;

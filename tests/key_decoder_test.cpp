@@ -160,6 +160,54 @@ TEST(KeyDecoder, SequencesWithoutAKeyAreTakenWholeAsUnknown) {
     });
 }
 
+TEST(KeyDecoder, Utf8CharactersOfCodePage437AreTheirCodesAndOthersAreUnknown) {
+    struct Utf8Case {
+        const char* bytes;
+        Key key;
+        std::size_t consumed;
+    };
+    const Utf8Case cases[] = {
+        {"\xc3\xa9", ch(130), 2},            // e acute
+        {"\xc3\x87x", ch(128), 2},           // C cedilla, then a key of its own
+        {"\xc2\xa3", ch(156), 2},            // pound sign
+        {"\xe2\x96\x91", ch(176), 3},        // light shade
+        {"\xc2\xa0", ch(255), 2},            // no-break space
+        {"\xe2\x8c\x82", ch(127), 3},        // house
+        {"\xe2\x82\xac", unknown, 3},        // euro sign: not in the code page
+        {"\xe2\x98\xba", unknown, 3},        // the glyph of code 1 is no key
+        {"\xf0\x9f\x98\x80", unknown, 4},    // an emoji
+        {"\xc3(", unknown, 1},                // no continuation: "(" is the next key
+        {"\xc3\x1b[D", unknown, 1},           // nor is an ESC
+        {"\xa9", unknown, 1},                 // a continuation byte alone
+        {"\xc0\x80", unknown, 1},             // overlong forms
+        {"\xe0\x80\xaf", unknown, 3},
+        {"\xed\xa0\x80", unknown, 3},        // a surrogate
+        {"\xff", unknown, 1},
+    };
+    for (const Utf8Case& c : cases) {
+        const std::string bytes = c.bytes;
+        SCOPED_TRACE(shown(bytes));
+        const KeyDecode d = decode_key(bytes, true, true);
+        EXPECT_EQ(d.status, Status::complete);
+        EXPECT_EQ(d.key, c.key);
+        EXPECT_EQ(d.consumed, c.consumed);
+    }
+
+    // An unfinished sequence waits for its rest, and is unknown when none comes.
+    for (const std::string prefix : {"\xc3", "\xe2\x96", "\xf0\x9f\x98"}) {
+        SCOPED_TRACE(shown(prefix));
+        EXPECT_EQ(decode_key(prefix, true, true).status, Status::incomplete);
+        const KeyDecode given_up = decode_key(prefix, false, true);
+        EXPECT_EQ(given_up.key, unknown);
+        EXPECT_EQ(given_up.consumed, prefix.size());
+    }
+
+    // Without UTF-8 every byte is the character of its code.
+    const KeyDecode byte = decode_key("\xc3\xa9", true, false);
+    EXPECT_EQ(byte.key, ch(195));
+    EXPECT_EQ(byte.consumed, 1u);
+}
+
 TEST(KeyDecoder, EscapeAloneOrBeforeAnotherKey) {
     const KeyDecode waiting = decode_key("\x1b", true);
     EXPECT_EQ(waiting.status, Status::incomplete);

@@ -567,21 +567,19 @@ TEST_F(LineEditor, BreakWithRedirectedInputAndOutputEndsTheStreamWithThePromptAn
     EXPECT_EQ(out_, "Q: *Break*");
 }
 
-TEST_F(LineEditor, WithOutputRedirectedTheTerminalShowsTheAnswerWhileItIsEdited) {
+TEST_F(LineEditor, WithOutputToAFileTheTerminalKeepsEachAnswerOnARowOfItsOwn) {
     start("abc" + kBackspace + kUp + kEnter, /*stdin_console=*/true, /*stdout_console=*/false);
     put_text("Q: ");
     EXPECT_EQ(edit_line(), "ab");
     VtermScreen v = create_vterm_screen(screen_rows, screen_columns);
     feed(v, echo_);
     EXPECT_EQ(row_text(v, 1), padded("ab"));
-    EXPECT_EQ(cursor(v), (CursorPos{1, 3}));
+    EXPECT_EQ(cursor(v), (CursorPos{2, 1})) << "Enter ends the answer's row";
     EXPECT_EQ(bell_count(v), 1);
-    // The end of the run ends the answer's line there, so that what the
-    // terminal shows next starts on a line of its own.
     echo_.clear();
     stop_console();
     EXPECT_EQ(out_, "Q: ab");
-    EXPECT_EQ(echo_, "\r\n");
+    EXPECT_EQ(echo_, "");
 
     // A longer answer keeps the cursor on the one row, the answer's end in view.
     const std::string answer = repeat("0123456789", 10);
@@ -590,7 +588,52 @@ TEST_F(LineEditor, WithOutputRedirectedTheTerminalShowsTheAnswerWhileItIsEdited)
     VtermScreen w = create_vterm_screen(screen_rows, screen_columns);
     feed(w, echo_);
     EXPECT_EQ(row_text(w, 1), padded(answer.substr(answer.size() - 78)));
-    EXPECT_EQ(cursor(w), (CursorPos{1, 79}));
+    EXPECT_EQ(cursor(w), (CursorPos{2, 1}));
+
+    // A break leaves the answer, and the end of the run ends its row.
+    start("12" + kCtrlC, /*stdin_console=*/true, /*stdout_console=*/false);
+    EXPECT_EQ(status_of_ending(), 0);
+    VtermScreen b = create_vterm_screen(screen_rows, screen_columns);
+    feed(b, echo_);
+    EXPECT_EQ(row_text(b, 1), padded("12"));
+    EXPECT_EQ(cursor(b), (CursorPos{2, 1}));
+}
+
+// `lpda | tee log`: the terminal shows the stream as tee passes it on, and the
+// view of the answer between.
+TEST_F(LineEditor, WithOutputToAPipeTheViewTouchesOnlyTheAnswerAndGoesOnEnter) {
+    stop_console();
+    const std::string keys = "12" + kLeft + kLeft + "x" + kEnd + "345" + kBackspace + kBackspace + kEnter;
+    run_.input = keys;
+    start_scripted_console({.input = run_.input,
+                            .output = &out_,
+                            .stdin_console = true,
+                            .stdout_console = false,
+                            .echo_output = &echo_,
+                            .stream_may_be_shown = true});
+    std::string terminal = "earlier row\r\n";
+    put_text("Q: ");
+    terminal += out_;
+    out_.clear();
+    EXPECT_EQ(edit_line(), "x23");
+    terminal += echo_;
+    VtermScreen v = create_vterm_screen(screen_rows, screen_columns);
+    feed(v, terminal);
+    EXPECT_EQ(row_text(v, 2), padded("Q: "));
+    EXPECT_EQ(cursor(v), (CursorPos{2, 4})) << "the copy is gone, the cursor behind the prompt";
+    EXPECT_EQ(echo_.find('\r'), std::string::npos);
+    EXPECT_EQ(echo_.find("\x1b[K"), std::string::npos);
+    // Then the answer as tee passes it on: the terminal reads as the stream.
+    feed(v, out_);
+    EXPECT_EQ(row_text(v, 2), padded("Q: x23"));
+
+    // Along the way the view shows the answer behind the prompt, the prompt intact.
+    for (std::size_t n = 1; n < echo_.size(); ++n) {
+        VtermScreen step = create_vterm_screen(screen_rows, screen_columns);
+        feed(step, "earlier row\r\nQ: " + echo_.substr(0, n));
+        ASSERT_EQ(row_text(step, 2).substr(0, 3), "Q: ") << "after " << n << " bytes of the view";
+        ASSERT_EQ(row_text(step, 1), padded("earlier row"));
+    }
 }
 
 }  // namespace

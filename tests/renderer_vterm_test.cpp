@@ -21,27 +21,39 @@ namespace {
 // An in-process console rendering into `out` for a terminal of the given
 // size; the emulator is fed with what the renderer wrote so far on every
 // check.
+// With `bce` false the emulator shows what a terminal without background
+// colour erase would show.
 struct Rendered {
     std::string out;
     std::size_t fed = 0;
     VtermScreen screen;
+    int rows;
+    int cols;
+    bool bce;
 
-    Rendered(int rows, int cols) : screen(create_vterm_screen(rows, cols)) {
-        start_scripted_console({"", &out, false, true, rows, cols});
+    Rendered(int r, int c, bool background_colour_erase = true)
+        : screen(create_vterm_screen(r, c)), rows(r), cols(c), bce(background_colour_erase) {
+        start_scripted_console(
+            {.input = "", .output = &out, .stdout_console = true, .rows = rows, .cols = cols, .background_colour_erase = bce});
     }
     ~Rendered() { stop_console(); }
 
     VtermScreen& shown() {
+        if (!bce) {
+            screen = create_vterm_screen(rows, cols);
+            feed(screen, without_background_colour_erase(out));
+            return screen;
+        }
         feed(screen, std::string_view(out).substr(fed));
         fed = out.size();
         return screen;
     }
 };
 
-// Screen row `row`, columns 1..cols, as the emulator must show it.
-std::string model_row(int row, int cols = screen_columns) {
+// Screen row `row`, `cols` columns from `left`, as the emulator must show it.
+std::string model_row(int row, int cols = screen_columns, int left = 1) {
     std::string text;
-    for (int col = 1; col <= cols; ++col) text += cp437_utf8(console().cells[row - 1][col - 1].ch);
+    for (int col = left; col < left + cols; ++col) text += cp437_utf8(console().cells[row - 1][col - 1].ch);
     return text;
 }
 
@@ -53,10 +65,10 @@ std::string shown_cells(const VtermScreen& v, int row, int from, int to) {
 }
 
 // The cells whose colours differ, "" when all agree.
-std::string colour_faults(const VtermScreen& v, int trow, int srow, int cols) {
+std::string colour_faults(const VtermScreen& v, int trow, int srow, int cols, int left = 1) {
     std::string faults;
     for (int col = 1; col <= cols; ++col) {
-        const Cell& cell = console().cells[srow - 1][col - 1];
+        const Cell& cell = console().cells[srow - 1][col + left - 2];
         const CellColours want = model_colours(cell.fg, cell.bg);
         const CellColours got = cell_colours(v, trow, col);
         if (got == want) continue;
@@ -67,12 +79,13 @@ std::string colour_faults(const VtermScreen& v, int trow, int srow, int cols) {
     return faults;
 }
 
-// Terminal rows 1..rows show screen rows top..top+rows-1, columns 1..cols.
-void expect_model_shown(const VtermScreen& v, int top, int rows, int cols) {
+// Terminal rows 1..rows show screen rows top..top+rows-1, and terminal
+// columns 1..cols the screen columns from `left`.
+void expect_model_shown(const VtermScreen& v, int top, int rows, int cols, int left = 1) {
     for (int r = 1; r <= rows; ++r) {
         const int srow = top + r - 1;
-        EXPECT_EQ(shown_cells(v, r, 1, cols), model_row(srow, cols)) << "terminal row " << r;
-        EXPECT_EQ(colour_faults(v, r, srow, cols), "") << "terminal row " << r;
+        EXPECT_EQ(shown_cells(v, r, 1, cols), model_row(srow, cols, left)) << "terminal row " << r;
+        EXPECT_EQ(colour_faults(v, r, srow, cols, left), "") << "terminal row " << r;
     }
 }
 
@@ -148,9 +161,40 @@ TEST(RendererOnEmulator, an_80_by_25_terminal_shows_every_cell_in_its_colours) {
     expect_long_output_shown(t);
 }
 
+TEST(RendererOnEmulator, a_terminal_without_background_colour_erase_shows_every_blank_in_its_colours) {
+    for (const int rows : {25, 30}) {
+        SCOPED_TRACE(rows);
+        Rendered t(rows, rows == 30 ? 100 : 80, false);
+        expect_long_output_shown(t);
+    }
+}
+
 TEST(RendererOnEmulator, a_larger_terminal_shows_the_screen_in_its_top_left_corner) {
     Rendered t(30, 100);
     expect_long_output_shown(t);
+}
+
+TEST(RendererOnEmulator, a_24_row_terminal_scrolls_itself_and_draws_only_the_new_row) {
+    // Row 25 is not shown, so the terminal's scroll of its whole screen is the
+    // text window's scroll: one line feed and the new row's characters.
+    Rendered t(24, 80);
+    clear_screen();
+    set_text_colour(14);
+    for (int line = 1; line <= 24; ++line) print_text("line " + std::to_string(line), Separator::end_line);
+    expect_model_shown(t.shown(), 1, 24, 80);
+    const std::size_t before = t.out.size();
+    print_text("line 25", Separator::end_line);
+    const std::string scroll = t.out.substr(before);
+    EXPECT_LE(scroll.size(), 20u) << "bytes for one scroll";
+    EXPECT_EQ(scroll.find("\x1b[2J"), std::string::npos);
+    EXPECT_EQ(scroll.find("\x1b[1;24r"), std::string::npos);
+    expect_model_shown(t.shown(), 1, 24, 80);
+    EXPECT_EQ(row_text(t.screen, 23).substr(0, 7), "line 25");
+    for (int line = 26; line <= 60; ++line) {
+        console().bg = line % 8;
+        print_text("line " + std::to_string(line), Separator::end_line);
+    }
+    expect_model_shown(t.shown(), 1, 24, 80);
 }
 
 TEST(RendererOnEmulator, clearing_blanks_every_row_in_the_current_colours) {
@@ -183,6 +227,28 @@ TEST(RendererOnEmulator, cells_changed_a_few_columns_apart_keep_the_colours_of_t
     expect_screen_shown(t.shown());
 }
 
+TEST(RendererOnEmulator, the_cell_after_a_glyph_outside_ascii_is_placed_explicitly) {
+    // A terminal may draw such a glyph two columns wide; the cells after it
+    // keep their columns only when the renderer places the cursor again.
+    Rendered t(25, 80);
+    clear_screen();
+    put_text("a\x82" "bc");  // the 130 of e acute
+    flush_output();
+    const std::string e_acute = cp437_utf8(130).data();
+    const std::size_t glyph = t.out.rfind(e_acute);
+    ASSERT_NE(glyph, std::string::npos);
+    EXPECT_EQ(t.out.substr(glyph + e_acute.size(), 6), "\x1b[1;3H");
+    expect_screen_shown(t.shown());
+
+    // The same for the few cells written again on the way to a changed one:
+    // from column 1 to column 4 the renderer jumps over the glyph.
+    console().cells[0][0].ch = 'A';
+    console().cells[0][3].ch = 'C';
+    flush_output();
+    EXPECT_EQ(t.out.find(e_acute, glyph + 1), std::string::npos) << "the glyph is not written again";
+    expect_screen_shown(t.shown());
+}
+
 TEST(RendererOnEmulator, a_smaller_terminal_shows_the_first_columns_of_rows_around_the_cursor) {
     Rendered t(20, 60);
     clear_screen();
@@ -212,6 +278,39 @@ TEST(RendererOnEmulator, a_smaller_terminal_shows_the_first_columns_of_rows_arou
     clear_screen();
     print_text("top", Separator::stay);
     expect_model_shown(t.shown(), 1, 20, 60);
+}
+
+TEST(RendererOnEmulator, a_narrower_terminal_follows_the_cursor_column_by_half_its_width) {
+    Rendered t(20, 60);
+    clear_screen();
+    set_text_colour(14);
+    print_text("Calculate: <X>msn line", Separator::stay);
+    print_tab(77);
+    print_text("", Separator::stay);
+    console().cursor_shown = true;
+    put_text("xt");
+    // The cursor in column 79: the window shows columns 21 to 80 (79 less
+    // half the width, as far right as the screen goes).
+    expect_model_shown(t.shown(), 1, 20, 60, 21);
+    EXPECT_EQ(cursor(t.screen), (CursorPos{1, 59}));
+    EXPECT_EQ(shown_cells(t.screen, 1, 57, 58), "xt");
+
+    // On into the next row: back to the left edge.
+    put_text("abcd");
+    expect_model_shown(t.shown(), 1, 20, 60, 1);
+    EXPECT_EQ(cursor(t.screen), (CursorPos{2, 3}));
+
+    // Typing along the row moves the window only when the cursor leaves it.
+    put_text(std::string(57, '.'));
+    EXPECT_EQ(cursor(t.shown()), (CursorPos{2, 60}));
+    put_text(".");
+    expect_model_shown(t.shown(), 1, 20, 60, 21);
+    EXPECT_EQ(cursor(t.screen), (CursorPos{2, 41}));
+
+    // The end leaves the cursor on the column where it is shown.
+    console().cursor_shown = false;
+    stop_console();
+    EXPECT_EQ(cursor(t.shown()), (CursorPos{2, 41}));
 }
 
 TEST(RendererOnEmulator, the_cursor_shows_only_while_the_editor_waits_in_its_two_shapes) {

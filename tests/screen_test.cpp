@@ -288,5 +288,30 @@ TEST(StreamOutput, NoWrapAtColumn80ButTheFitRuleCountsTheStreamColumn) {
     EXPECT_EQ(console().stream_col, 4);
 }
 
+TEST(StreamOutput, EachPrintOperationIsWrittenWhenItReturnsEvenInsideAPage) {
+    Session session(false);
+    OutputBatch page;  // as the summary page opens one
+    print_text("Frequency:", Separator::next_zone);
+    EXPECT_EQ(session.output, "Frequency:    ");
+    print_number(14, Separator::end_line);
+    EXPECT_EQ(session.output, "Frequency:     14 \r\n");
+    print_tab(5);
+    put_char('x');
+    new_line();
+    put_text("ab");
+    EXPECT_EQ(session.output, "Frequency:     14 \r\n    x\r\nab");
+}
+
+TEST(TerminalOutput, APageIsDrawnWhenItsBatchCloses) {
+    Session session(true);
+    session.output.clear();
+    {
+        OutputBatch page;
+        print_text("Frequency:", Separator::end_line);
+        EXPECT_EQ(session.output, "");
+    }
+    EXPECT_NE(session.output.find("Frequency:"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace lpda

@@ -3,10 +3,15 @@
 // pseudo-terminal with a real terminal emulator.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "support/pty_session.h"
@@ -93,6 +98,86 @@ TEST(TerminalExit, break_key_leaves_the_terminal_as_found) {
     EXPECT_EQ(row_text(s.screen, 5).substr(49, 9), ": *Break*");
     EXPECT_EQ(row_text(s.screen, 6).substr(0, 31), "Hit any key to return to system");
     EXPECT_EQ(cursor(s.screen), (CursorPos{7, 1}));
+}
+
+TEST(TerminalExit, keys_typed_ahead_of_the_closing_key_prompt_do_not_answer_it) {
+    // The answer that ends the run in a division by zero and a further key,
+    // in one write: the key was typed before the prompt showed, so the
+    // prompt still waits for one of its own.
+    PtySession s = started_run();
+    ASSERT_TRUE(send(s, "30\r"));
+    ASSERT_TRUE(read_until(s, "Enter TAU"));
+    ASSERT_TRUE(send(s, "1\r"));
+    ASSERT_TRUE(read_until(s, "Enter SIGMA"));
+    read_for(s, 50);
+    ASSERT_TRUE(send(s, "\rq"));
+    ASSERT_TRUE(read_until(s, "Hit any key to return to system"));
+    EXPECT_FALSE(read_until_exit(s, 300).has_value()) << "the key typed ahead ended the wait";
+    ASSERT_TRUE(send(s, "k"));
+    EXPECT_EQ(read_until_exit(s), 255);
+    EXPECT_TRUE(same_settings(terminal_settings(s), found_terminal_settings(s)));
+}
+
+// Starts the program with standard input from `input_path` and standard
+// output into the write end of `out_pipe`, no terminal at all.
+pid_t start_piped(const std::string& input_path, int out_pipe[2]) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int in = ::open(input_path.c_str(), O_RDONLY);
+        ::dup2(in, 0);
+        ::dup2(out_pipe[1], 1);
+        ::close(out_pipe[0]);
+        ::execl(LPDA_BINARY, LPDA_BINARY, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out_pipe[1]);
+    return pid;
+}
+
+std::string read_to_end(int fd) {
+    std::string text;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0) text.append(buf, static_cast<std::size_t>(n));
+        else if (n < 0 && errno == EINTR) continue;
+        else return text;
+    }
+}
+
+TEST(TerminalExit, an_ending_signal_during_a_stalled_stream_write_lets_the_write_finish) {
+    // Answers that print page after page, far more than a pipe holds.
+    char name[] = "/tmp/lpda_pages_XXXXXX";
+    const int fd = ::mkstemp(name);
+    ASSERT_GE(fd, 0);
+    const std::string answers = "14\r30\r\r\r" + std::string(300, '\r');
+    ASSERT_EQ(::write(fd, answers.data(), answers.size()), static_cast<ssize_t>(answers.size()));
+    ::close(fd);
+
+    int whole_pipe[2];
+    ASSERT_EQ(::pipe(whole_pipe), 0);
+    const pid_t whole_run = start_piped(name, whole_pipe);
+    const std::string whole = read_to_end(whole_pipe[0]);
+    ::close(whole_pipe[0]);
+    int status = 0;
+    ::waitpid(whole_run, &status, 0);
+
+    // The reader stalls: the program waits in a write, in the middle of a page.
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t pid = start_piped(name, out);
+    ::usleep(300 * 1000);
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    ::usleep(100 * 1000);
+    EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "ended before its write was done";
+    const std::string got = read_to_end(out[0]);
+    ::close(out[0]);
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ::unlink(name);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_GT(got.size(), 4096u);
+    EXPECT_LT(got.size(), whole.size());
+    EXPECT_EQ(got, whole.substr(0, got.size())) << "what was written is the run's output, nothing twice";
 }
 
 TEST(TerminalExit, a_stop_puts_the_terminal_back_and_continuing_draws_the_screen_again) {

@@ -188,6 +188,70 @@ TEST(TerminalSession, the_typical_run_shows_its_pages_in_yellow_and_ends_at_the_
     expect_rows(s.screen, 22, {tau_prompt + ".85*Break*", "Hit any key to return to system", ""});
 }
 
+// Cells of the screen not yellow on black.
+int cells_not_yellow_on_black(const VtermScreen& v) {
+    int n = 0;
+    for (int row = 1; row <= 25; ++row)
+        for (int col = 1; col <= 80; ++col) n += cell_colours(v, row, col) == CellColours{14, 0} ? 0 : 1;
+    return n;
+}
+
+TEST(TerminalSession, the_terminal_description_decides_whether_blanks_are_written_out) {
+    // The summary page and the menu, as a terminal without background colour
+    // erase would show the bytes sent for each TERM. screen has no bce, and
+    // an unknown terminal is not trusted to have it: their blanks are written
+    // out. xterm-256color has it and gets the short form, which leaves the
+    // blanks to the terminal's erase.
+    struct Case {
+        std::string term;
+        bool short_form;
+    };
+    std::size_t short_bytes = 0;
+    std::size_t safe_bytes = 0;
+    for (const Case& c : {Case{"xterm-256color", true}, Case{"screen", false}, Case{"no-such-terminal", false}}) {
+        SCOPED_TRACE(c.term);
+        PtySession s = start_session(LPDA_BINARY, {}, 25, 80, {{"TERM", c.term}});
+        ASSERT_NO_FATAL_FAILURE(answer_start_questions(s));
+        ASSERT_TRUE(read_until(s, row_and_cursor_are(16, menu_calculate, {16, 77})));
+        read_for(s, 50);
+        VtermScreen without_bce = create_vterm_screen(25, 80);
+        feed(without_bce, without_background_colour_erase(received_bytes(s)));
+        EXPECT_EQ(screen_dump(without_bce), screen_dump(s.screen));
+        if (c.short_form) {
+            EXPECT_GT(cells_not_yellow_on_black(without_bce), 1000);
+            short_bytes = received_bytes(s).size();
+        } else {
+            EXPECT_EQ(cells_not_yellow_on_black(without_bce), 0);
+            safe_bytes = received_bytes(s).size();
+        }
+        EXPECT_EQ(cells_not_yellow_on_black(s.screen), 0);
+    }
+    EXPECT_LT(short_bytes + 2000, safe_bytes) << "the short form is kept where the terminal has bce";
+}
+
+TEST(TerminalSession, a_60_column_terminal_keeps_the_answer_typed_at_the_menu_in_view) {
+    PtySession s = start_session(LPDA_BINARY, {}, 20, 60);
+    for (const char* question : {"Enter lowest", "Enter highest", "Enter TAU", "Enter SIGMA"}) {
+        ASSERT_TRUE(read_until(s, question));
+        ASSERT_TRUE(send(s, question[6] == 'l' ? "14\r" : question[6] == 'h' ? "30\r" : "\r"));
+    }
+    // The menu's answer starts in column 77: the terminal shows columns 21 to
+    // 80, with the cursor behind what is typed.
+    ASSERT_TRUE(read_until(s, "for element data?"));
+    ASSERT_TRUE(send(s, "ab"));
+    std::string shown_part = (menu_calculate + "ab").substr(20);
+    shown_part.resize(60, ' ');
+    ASSERT_TRUE(read_until(s, [&](const VtermScreen& v) { return row_text(v, 16) == shown_part; }));
+    EXPECT_EQ(cursor(s.screen), (CursorPos{16, 59}));
+    EXPECT_TRUE(cursor_visible(s.screen));
+    ASSERT_TRUE(send(s, "\x03"));
+    ASSERT_TRUE(read_until(s, "Hit any key to return to system"));
+    EXPECT_EQ(row_text(s.screen, 17).substr(0, 5), "reak*");
+    read_for(s, 50);
+    ASSERT_TRUE(send(s, "q"));
+    EXPECT_EQ(read_until_exit(s), 0);
+}
+
 TEST(TerminalSession, typed_control_characters_show_as_their_glyphs_where_the_locale_allows) {
     struct Case {
         const char* locale;
@@ -200,6 +264,70 @@ TEST(TerminalSession, typed_control_characters_show_as_their_glyphs_where_the_lo
         EXPECT_TRUE(read_until(s, [](const VtermScreen& v) { return cursor(v) == CursorPos{4, 54}; }));
         EXPECT_EQ(cell_text(s.screen, 4, 52) + cell_text(s.screen, 4, 53), c.shown) << c.locale;
     }
+}
+
+TEST(TerminalSession, a_key_sequence_split_by_a_slow_link_is_still_one_key_within_ESCDELAY) {
+    // "12", then Left arrow with 80 ms between its ESC and the rest, then
+    // "3": by default the Left arrow moves back and "3" replaces the "2";
+    // with ESCDELAY=20 the ESC is the Esc key, which clears the answer, and
+    // the rest is typed in.
+    struct Case {
+        std::vector<EnvSetting> env;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {{{"ESCDELAY", std::nullopt}}, "13"},
+        {{{"ESCDELAY", "20"}}, "[D3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        PtySession s = start_session(LPDA_BINARY, {}, 25, 80, c.env);
+        ASSERT_TRUE(read_until(s, row_is(4, lowest_prompt)));
+        ASSERT_TRUE(send(s, "12\x1b"));
+        read_for(s, 80);
+        ASSERT_TRUE(send(s, "[D"));
+        read_for(s, 20);
+        ASSERT_TRUE(send(s, "3"));
+        EXPECT_TRUE(read_until(s, row_is(4, lowest_prompt + c.answer)));
+        read_for(s, 50);
+        EXPECT_EQ(row_text(s.screen, 4), pad(lowest_prompt + c.answer));
+    }
+}
+
+TEST(TerminalSession, a_lone_esc_clears_the_answer_once_no_sequence_follows) {
+    PtySession s = start_session(LPDA_BINARY, {}, 25, 80);
+    ASSERT_TRUE(read_until(s, row_is(4, lowest_prompt)));
+    ASSERT_TRUE(send(s, "12"));
+    ASSERT_TRUE(read_until(s, row_is(4, lowest_prompt + "12")));
+    const auto pressed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(send(s, "\x1b"));
+    ASSERT_TRUE(read_until(s, row_and_cursor_are(4, lowest_prompt, {4, 52})));
+    const auto waited = std::chrono::steady_clock::now() - pressed;
+    EXPECT_GE(waited, std::chrono::milliseconds(200));
+    EXPECT_LT(waited, std::chrono::milliseconds(600));
+}
+
+TEST(TerminalSession, a_utf8_key_is_one_character_of_the_code_page_or_refused_with_a_beep) {
+    PtySession s = start_session(LPDA_BINARY, {}, 25, 80, {{"LC_ALL", "C.UTF-8"}, {"LANG", std::nullopt}});
+    ASSERT_TRUE(read_until(s, row_is(4, lowest_prompt)));
+    // e acute: one cell, one character; the euro sign is refused with a beep.
+    ASSERT_TRUE(send(s, "a\xc3\xa9\xe2\x82\xac"));
+    ASSERT_TRUE(read_until(s, [](const VtermScreen& v) { return bell_count(v) == 1; }));
+    read_for(s, 50);
+    EXPECT_EQ(row_text(s.screen, 4), lowest_prompt + "a\u00e9" + std::string(27, ' '));
+    EXPECT_EQ(cursor(s.screen), (CursorPos{4, 54}));
+    // One Backspace takes the whole character away.
+    ASSERT_TRUE(send(s, "\x7f"));
+    EXPECT_TRUE(read_until(s, row_and_cursor_are(4, lowest_prompt + "a", {4, 53})));
+}
+
+TEST(TerminalSession, answers_from_a_file_stay_bytes_in_a_utf8_locale) {
+    TempFile answers("\xc3\xa9");
+    PtySession s = start_session("/bin/sh", {"-c", "exec \"$0\" < \"$1\"", LPDA_BINARY, answers.path}, 25, 80,
+                                 {{"LC_ALL", "C.UTF-8"}, {"LANG", std::nullopt}});
+    EXPECT_EQ(read_until_exit(s), 255);
+    // Two characters, 195 and 169, shown as their two glyphs.
+    EXPECT_EQ(cell_text(s.screen, 4, 52) + cell_text(s.screen, 4, 53), "\u251c\u2310");
 }
 
 TEST(TerminalSession, a_run_time_error_shows_its_report_and_waits_for_a_key) {
@@ -235,6 +363,16 @@ TEST(TerminalSession, answers_from_a_file_show_as_if_typed_and_an_error_ends_wit
     EXPECT_TRUE(same_settings(terminal_settings(s), found_terminal_settings(s)));
     EXPECT_TRUE(cursor_visible(s.screen));
     EXPECT_EQ(cursor(s.screen), (CursorPos{10, 1}));
+}
+
+TEST(TerminalSession, a_break_that_ends_in_column_80_leaves_the_cursor_on_the_next_row) {
+    // 22 characters from column 52 and "*Break*" fill the row to column 80;
+    // the shell's prompt then starts on the row below instead of over the "*".
+    TempFile answers(std::string(22, '1') + "\x03");
+    PtySession s = start_session("/bin/sh", {"-c", "exec \"$0\" < \"$1\"", LPDA_BINARY, answers.path}, 25, 80);
+    EXPECT_EQ(read_until_exit(s), 0);
+    EXPECT_EQ(row_text(s.screen, 4), lowest_prompt + std::string(22, '1') + "*Break*");
+    EXPECT_EQ(cursor(s.screen), (CursorPos{5, 1}));
 }
 
 // Waits until the file ends with `tail`, taking in the terminal's output
@@ -276,6 +414,49 @@ TEST(TerminalSession, output_to_a_file_holds_the_prompts_and_typed_answers_and_e
     for (const std::string& row : summary_page) expected += row + "\r\n";
     expected += "\r\n\r\n" + menu_change + "\r\n" + menu_calculate + "*Break*";
     EXPECT_EQ(output.read(), expected);
+    EXPECT_TRUE(same_settings(terminal_settings(s), found_terminal_settings(s)));
+}
+
+// `lpda | tee log`: at every wait the terminal shows exactly what the log
+// holds, each prompt once with its answer; while an answer is typed it shows
+// behind its prompt, which stays whole.
+TEST(TerminalSession, a_session_kept_with_tee_reads_on_the_terminal_as_the_log_does) {
+    TempFile log;
+    PtySession s = start_session("/bin/sh", {"-c", "\"$0\" | tee \"$1\"", LPDA_BINARY, log.path}, 25, 80);
+    auto shows_the_log_ending_in = [&](std::string tail) {
+        return [&s, &log, tail = std::move(tail)](const VtermScreen& v) {
+            const std::string logged = log.read();
+            if (logged.size() < tail.size() || logged.compare(logged.size() - tail.size(), tail.size(), tail) != 0)
+                return false;
+            VtermScreen as_logged = create_vterm_screen(25, 80);
+            feed(as_logged, logged);
+            return screen_dump(as_logged) == screen_dump(v) && cursor(as_logged) == cursor(v);
+        };
+    };
+    struct Step {
+        std::string prompt;
+        std::string answer;
+    };
+    const Step steps[] = {{lowest_prompt, "14"}, {highest_prompt, "30"}, {tau_prompt, ""}, {sigma_prompt, ".06"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.prompt);
+        ASSERT_TRUE(read_until(s, shows_the_log_ending_in(step.prompt)));
+        if (!step.answer.empty()) {
+            ASSERT_TRUE(send(s, step.answer));
+            const std::string row = step.prompt + step.answer;
+            ASSERT_TRUE(read_until(s, [&](const VtermScreen& v) {
+                return cursor(v).col == static_cast<int>(row.size()) + 1 &&
+                       row_text(v, cursor(v).row) == pad(row);
+            }));
+        }
+        ASSERT_TRUE(send(s, "\r"));
+    }
+    ASSERT_TRUE(read_until(s, shows_the_log_ending_in(menu_calculate)));
+    ASSERT_TRUE(send(s, "t"));
+    ASSERT_TRUE(read_until(s, [&](const VtermScreen& v) { return row_text(v, cursor(v).row) == pad(menu_calculate + "t"); }));
+    ASSERT_TRUE(send(s, "\x03"));
+    EXPECT_EQ(read_until_exit(s), 0);
+    EXPECT_TRUE(shows_the_log_ending_in(menu_calculate + "*Break*")(s.screen));
     EXPECT_TRUE(same_settings(terminal_settings(s), found_terminal_settings(s)));
 }
 

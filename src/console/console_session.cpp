@@ -12,6 +12,7 @@
 #include "console/run_errors.h"
 #include "console/screen.h"
 #include "console/signals.h"
+#include "console/terminal_description.h"
 
 namespace lpda {
 
@@ -19,13 +20,14 @@ namespace {
 
 bool running = false;
 
-void start_renderer(int rows, int cols, bool utf8, bool linux_console) {
+void start_renderer(int rows, int cols, bool utf8, bool linux_console, bool background_colour_erase) {
     TerminalView& v = terminal_view();
     v = TerminalView{};
     v.rows = rows;
     v.cols = cols;
     v.utf8 = utf8;
     v.linux_console = linux_console;
+    v.background_colour_erase = background_colour_erase;
     std::string bytes;
     render_start(v, bytes);
     write_terminal(bytes);
@@ -54,7 +56,8 @@ void start_console() {
         int rows = 0;
         int cols = 0;
         terminal_size(rows, cols);
-        start_renderer(rows, cols, locale_is_utf8(), term_is_linux_console());
+        start_renderer(rows, cols, locale_is_utf8(), term_is_linux_console(),
+                       terminal_has_background_colour_erase());
     }
     running = true;
 }
@@ -62,10 +65,16 @@ void start_console() {
 void start_scripted_console(const ScriptedConsole& setup) {
     reset_run_state();
     reset_keyboard();
-    start_scripted_host(setup.input, setup.output, setup.stdin_console, setup.stdout_console,
-                        setup.echo_output);
+    start_scripted_host({.input = setup.input,
+                         .output = setup.output,
+                         .stdin_console = setup.stdin_console,
+                         .stdout_console = setup.stdout_console,
+                         .echo_output = setup.echo_output,
+                         .utf8_keys = setup.utf8_keys,
+                         .stream_may_be_shown = setup.stream_may_be_shown});
     reset_console(setup.stdout_console ? Destination::terminal : Destination::stream);
-    if (setup.stdout_console) start_renderer(setup.rows, setup.cols, true, false);
+    if (setup.stdout_console)
+        start_renderer(setup.rows, setup.cols, true, false, setup.background_colour_erase);
     running = true;
 }
 

@@ -65,6 +65,13 @@ std::array<std::string, 256> build_table() {
 
 }  // namespace
 
+int cp437_code_of(char32_t c) {
+    if (c == U'\u2302') return 127;
+    for (int b = 128; b < 256; ++b)
+        if (high_glyphs[b - 128] == c) return b;
+    return -1;
+}
+
 std::string_view cp437_utf8(unsigned char b) {
     static const std::array<std::string, 256> table = build_table();
     return table[b];

@@ -10,4 +10,9 @@ namespace lpda {
 // The UTF-8 encoding of the glyph of byte `b`; printable ASCII as itself.
 std::string_view cp437_utf8(unsigned char b);
 
+// The code, 127 to 255, whose glyph is the character `c`; -1 when none has it.
+// The glyphs of the control codes 1 to 31 give -1 too: typed, those codes are
+// editing keys, not characters.
+int cp437_code_of(char32_t c);
+
 }  // namespace lpda

@@ -5,12 +5,15 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
 #include <cstring>
+
+#include "console/signals.h"
 
 namespace lpda {
 
@@ -88,24 +91,28 @@ void start_host_terminal() {
     io = HostIo{};
     io.stdin_console = ::isatty(0) == 1;
     io.stdout_console = ::isatty(1) == 1;
+    io.utf8_keys = io.stdin_console && locale_is_utf8();
     open_wake_pipe();
     if (io.stdin_console) enter_raw_mode(0);
     else if (io.stdout_console) enter_raw_mode(1);
     if (!io.stdout_console && io.stdin_console) {
         io.echo_fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (io.echo_fd < 0) io.echo_fd = ::dup(0);
+        struct stat st {};
+        io.stream_may_be_shown = ::fstat(1, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
     }
 }
 
-void start_scripted_host(std::string_view input, std::string* output, bool stdin_console,
-                         bool stdout_console, std::string* echo_output) {
+void start_scripted_host(const ScriptedHost& setup) {
     HostIo& io = host_io();
     io = HostIo{};
-    io.stdin_console = stdin_console;
-    io.stdout_console = stdout_console;
-    io.out_capture = output;
-    io.echo_capture = echo_output;
-    io.scripted_input = input;
+    io.stdin_console = setup.stdin_console;
+    io.utf8_keys = setup.stdin_console && setup.utf8_keys;
+    io.stdout_console = setup.stdout_console;
+    io.stream_may_be_shown = setup.stream_may_be_shown;
+    io.out_capture = setup.output;
+    io.echo_capture = setup.echo_output;
+    io.scripted_input = setup.input;
 }
 
 void end_host_terminal() {
@@ -136,7 +143,9 @@ void write_stream(std::string_view bytes) {
         io.out_capture->append(bytes);
         return;
     }
+    stream_write_begins();
     write_all(io.out_fd, bytes, false);
+    stream_write_ends();
 }
 
 void write_echo(std::string_view bytes) {
@@ -211,6 +220,14 @@ void terminal_size(int& rows, int& cols) {
         rows = ws.ws_row;
         cols = ws.ws_col;
     }
+}
+
+int echo_columns() {
+    HostIo& io = host_io();
+    winsize ws{};
+    if (!io.echo_capture && io.echo_fd >= 0 && ::ioctl(io.echo_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 1)
+        return ws.ws_col;
+    return 80;
 }
 
 void set_interrupt_hook(InterruptHook hook) { interrupt_hook = hook; }

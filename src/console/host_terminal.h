@@ -18,7 +18,12 @@ struct HostIo {
     // Where the edited text shows while standard output is a stream and
     // standard input is a terminal: that terminal.
     int echo_fd = -1;
+    // Standard output is a pipe or a socket, whose reader may show it on the
+    // same terminal (tee); a file is shown nowhere.
+    bool stream_may_be_shown = false;
     bool raw_mode = false;        // termios changed; restored at the end
+    // Keys arrive as UTF-8 (standard input a terminal, the locale UTF-8).
+    bool utf8_keys = false;
 
     // For in-process runs (tests, fuzzing): output appended here instead of
     // written, input taken from here instead of read.
@@ -36,8 +41,16 @@ HostIo& host_io();
 void start_host_terminal();
 
 // In-process run: streams as given, nothing of the real process touched.
-void start_scripted_host(std::string_view input, std::string* output, bool stdin_console,
-                         bool stdout_console, std::string* echo_output = nullptr);
+struct ScriptedHost {
+    std::string_view input;
+    std::string* output = nullptr;
+    bool stdin_console = false;
+    bool stdout_console = false;
+    std::string* echo_output = nullptr;
+    bool utf8_keys = false;
+    bool stream_may_be_shown = false;
+};
+void start_scripted_host(const ScriptedHost& setup);
 
 // Puts back what start_host_terminal changed.
 void end_host_terminal();
@@ -60,6 +73,10 @@ void discard_typeahead();
 
 // The terminal's size; 0x0 counts as 80x25.
 void terminal_size(int& rows, int& cols);
+
+// The width of the terminal that shows the edited text while standard output
+// is a stream; 80 where it is not known.
+int echo_columns();
 
 // Called when a wait for input is interrupted by a signal, before the wait
 // goes on (the console redraws the screen there after a resize or a stop).

@@ -15,6 +15,8 @@
 #include <array>
 #include <optional>
 
+#include "console/cp437.h"
+
 namespace lpda {
 
 namespace {
@@ -277,11 +279,49 @@ Key interpret(const Sequence& seq, bool csi) {
     return with_modifier(*key, modifier);
 }
 
+// One character's UTF-8 sequence: a lead byte, then 1 to 3 bytes 0x80-0xBF.
+// A byte that is no continuation ends a malformed sequence before it, as a
+// foreign byte ends an escape sequence. Overlong forms, surrogates and
+// values above U+10FFFF are malformed.
+KeyDecode decode_utf8(std::string_view bytes, bool more_may_follow) {
+    using Status = KeyDecode::Status;
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    std::size_t length = 0;
+    char32_t c = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        c = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        c = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        c = lead & 0x07;
+    } else {
+        return {Status::complete, unknown_key, 1};
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if (i == bytes.size()) {
+            if (more_may_follow) return {Status::incomplete, unknown_key, 0};
+            return {Status::complete, unknown_key, i};
+        }
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if ((b & 0xC0) != 0x80) return {Status::complete, unknown_key, i};
+        c = (c << 6) | (b & 0x3F);
+    }
+    constexpr char32_t smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < smallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return {Status::complete, unknown_key, length};
+    const int code = cp437_code_of(c);
+    return {Status::complete, code < 0 ? unknown_key : character(code), length};
+}
+
 }  // namespace
 
-KeyDecode decode_key(std::string_view bytes, bool more_may_follow) {
+KeyDecode decode_key(std::string_view bytes, bool more_may_follow, bool utf8) {
     using Status = KeyDecode::Status;
     const auto first = static_cast<unsigned char>(bytes[0]);
+    if (utf8 && first >= 0x80) return decode_utf8(bytes, more_may_follow);
     // Most terminals send DEL for the Backspace key.
     if (first == del) return {Status::complete, character(8), 1};
     if (first != esc) return {Status::complete, character(first), 1};

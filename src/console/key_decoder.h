@@ -35,6 +35,12 @@ struct KeyDecode {
 // true, an unfinished escape sequence gives `incomplete` so that the caller
 // can wait briefly for the rest; with it false the bytes are taken as they
 // stand (a lone ESC is the Esc key).
-KeyDecode decode_key(std::string_view bytes, bool more_may_follow);
+//
+// With `utf8` (a terminal whose locale is UTF-8) a byte from 0x80 up starts
+// a character's UTF-8 sequence, unfinished like an escape sequence until
+// all its bytes are there: a character that code page 437 has is that
+// code (e acute is 130), any other, and a malformed sequence, is an unknown
+// key. Without it every byte is the character of its own code.
+KeyDecode decode_key(std::string_view bytes, bool more_may_follow, bool utf8 = false);
 
 }  // namespace lpda

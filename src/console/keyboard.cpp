@@ -1,6 +1,7 @@
 // Reading keys: bytes from the host, decoded into keys on a terminal.
 #include "console/keyboard.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "console/host_terminal.h"
@@ -14,8 +15,26 @@ std::string pending;       // bytes read from a terminal, not yet decoded
 bool last_was_cr = false;  // redirected input: the previous byte was CR
 
 // How long the rest of an escape sequence may take to arrive before the bytes
-// are taken as they stand (a lone ESC is then the Esc key).
-constexpr int sequence_wait_ms = 50;
+// are taken as they stand (a lone ESC is then the Esc key). Over a network
+// the bytes of one key can arrive apart; 250 ms covers the delays of a slow
+// link, and a lone Esc, which clears the answer, still acts within a quarter
+// of a second, which a typist takes as at once (ncurses waits a whole second,
+// tmux half of one, and both feel sluggish on Esc). ESCDELAY in the
+// environment, in milliseconds, overrides it, as in ncurses programs.
+constexpr int default_sequence_wait_ms = 250;
+constexpr int longest_sequence_wait_ms = 10000;
+
+int sequence_wait_ms() {
+    static const int wait = [] {
+        const char* text = std::getenv("ESCDELAY");
+        if (!text || !*text) return default_sequence_wait_ms;
+        char* end = nullptr;
+        const long ms = std::strtol(text, &end, 10);
+        if (*end != '\0' || ms < 0) return default_sequence_wait_ms;
+        return static_cast<int>(ms > longest_sequence_wait_ms ? longest_sequence_wait_ms : ms);
+    }();
+    return wait;
+}
 
 std::optional<Key> read_redirected() {
     for (;;) {
@@ -38,16 +57,16 @@ std::optional<Key> read_terminal() {
             if (read_byte(b, -1) != ReadResult::byte) return std::nullopt;
             pending.push_back(static_cast<char>(b));
         }
-        KeyDecode d = decode_key(pending, true);
+        KeyDecode d = decode_key(pending, true, host_io().utf8_keys);
         while (d.status == KeyDecode::Status::incomplete) {
             unsigned char b = 0;
-            const ReadResult r = read_byte(b, sequence_wait_ms);
+            const ReadResult r = read_byte(b, sequence_wait_ms());
             if (r != ReadResult::byte) {
-                d = decode_key(pending, false);
+                d = decode_key(pending, false, host_io().utf8_keys);
                 break;
             }
             pending.push_back(static_cast<char>(b));
-            d = decode_key(pending, true);
+            d = decode_key(pending, true, host_io().utf8_keys);
         }
         pending.erase(0, d.consumed == 0 ? 1 : d.consumed);
         return d.key;

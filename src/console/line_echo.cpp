@@ -1,4 +1,4 @@
-// The one-line view of an answer on a terminal whose output is redirected.
+// The view of an answer on a terminal whose output is redirected.
 #include "console/line_echo.h"
 
 #include <algorithm>
@@ -11,19 +11,52 @@ namespace lpda {
 
 namespace {
 
-// The view keeps the cursor inside one row of this many cells.
-constexpr int echo_width = 79;
+struct EchoView {
+    int cells = 79;       // cells the answer may use on its row
+    int shown = 0;        // cells drawn from the answer's start
+    int cursor = 0;       // cells from the answer's start to the terminal cursor
+    bool row_open = false;  // a kept answer whose row is not yet ended
+};
 
-bool line_open = false;  // an answer is shown and its line not yet ended
+EchoView view;
+
+bool copy_goes() { return host_io().stream_may_be_shown; }
+
+void move_left(std::string& out, int n) {
+    if (n <= 0) return;
+    out += "\x1b[";
+    if (n != 1) out += std::to_string(n);
+    out += 'D';
+}
+
+// Back to the answer's start, blanks over what was drawn, back again.
+void take_copy_away() {
+    std::string out;
+    move_left(out, view.cursor);
+    out.append(static_cast<std::size_t>(view.shown), ' ');
+    move_left(out, view.shown);
+    if (!out.empty()) write_echo(out);
+    view.shown = 0;
+    view.cursor = 0;
+}
 
 }  // namespace
 
+void echo_begin(int stream_column) {
+    const int width = echo_columns();
+    // Where the answer's first cell stands on the terminal's row.
+    const int start = copy_goes() ? (stream_column - 1) % width + 1 : 1;
+    view.cells = std::max(1, width - start);
+    view.shown = 0;
+    view.cursor = 0;
+}
 
 void echo_line(std::string_view text, int pos) {
     const int len = static_cast<int>(text.size());
-    const int first = pos >= echo_width ? pos - echo_width + 1 : 0;
-    const int last = std::min(len, first + echo_width);
-    std::string out = "\r";
+    const int first = std::max(0, pos - (view.cells - 1));
+    const int last = std::min(len, first + view.cells);
+    std::string out;
+    move_left(out, view.cursor);
     const bool utf8 = locale_is_utf8();
     for (int i = first; i < last; ++i) {
         const auto ch = static_cast<unsigned char>(text[i]);
@@ -31,19 +64,32 @@ void echo_line(std::string_view text, int pos) {
         else if (utf8) out += cp437_utf8(ch);
         else out.push_back('?');
     }
-    out += "\x1b[K\r";
-    if (pos - first > 0) out += "\x1b[" + std::to_string(pos - first) + "C";
-    write_echo(out);
-    line_open = true;
+    const int drawn = last - first;
+    if (drawn < view.shown) out.append(static_cast<std::size_t>(view.shown - drawn), ' ');
+    const int at = std::max(drawn, view.shown);
+    move_left(out, at - (pos - first));
+    if (!out.empty()) write_echo(out);
+    view.shown = drawn;
+    view.cursor = pos - first;
+    if (!copy_goes()) view.row_open = true;
 }
 
-void echo_new_line() {
+void echo_answer_entered() {
+    if (copy_goes()) {
+        take_copy_away();
+        return;
+    }
     write_echo("\r\n");
-    line_open = false;
+    view.row_open = false;
+}
+
+void echo_answer_dropped() {
+    if (copy_goes()) take_copy_away();
 }
 
 void echo_finish() {
-    if (line_open) echo_new_line();
+    if (view.row_open) write_echo("\r\n");
+    view = EchoView{};
 }
 
 void echo_bell() { write_echo("\a"); }

@@ -260,7 +260,7 @@ std::string edit_line() {
         c.cursor_shown = true;
         show_cursor_shape(e);
     } else if (e.view == View::echo) {
-        echo_line(e.text, e.pos);
+        echo_begin(c.stream_col);
     }
     const bool keys_from_terminal = host_io().stdin_console;
 
@@ -283,10 +283,12 @@ std::string edit_line() {
         if (t.ends_insert) e.insert_mode = false;
         if (t.action == Action::enter) {
             finish(e);
+            if (e.view == View::echo) echo_answer_entered();
             break;
         }
         if (t.action == Action::brk) {
             finish(e);
+            if (e.view == View::echo) echo_answer_dropped();
             break_program();
         }
         act(e, t.action);
@@ -295,8 +297,7 @@ std::string edit_line() {
 
     // A redirected output gets the answer once, when it is complete.
     if (c.destination == Destination::stream) {
-        OutputBatch batch;
-        for (char ch : e.text) put_char(static_cast<unsigned char>(ch));
+        put_text(e.text);
     }
     return e.text;
 }

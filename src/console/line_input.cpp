@@ -2,8 +2,6 @@
 // trap, and the refusals.
 #include "console/line_input.h"
 
-#include "console/host_terminal.h"
-#include "console/line_echo.h"
 #include "console/line_editor.h"
 #include "console/number_conversion.h"
 #include "console/output.h"
@@ -21,10 +19,10 @@ std::string read_answer(std::string_view input_prompt, bool question_mark) {
         if (question_mark) put_text("? ");
     }
     std::string answer = edit_line();
-    // The answer's row is finished here; with a redirected output and a
-    // terminal keyboard the terminal, which shows the answer, moves on too.
+    // The answer's row is finished here. With a redirected output and a
+    // terminal keyboard the view of the answer has moved on already (see
+    // line_echo.h).
     new_line();
-    if (console().destination == Destination::stream && host_io().stdin_console) echo_new_line();
     return answer;
 }
 

@@ -13,13 +13,36 @@
 namespace lpda {
 
 namespace {
-int batch_depth = 0;
+
+int batch_depth = 0;      // open batches and operations
+int operation_depth = 0;  // open print operations
+
+void write_stream_bytes(Console& c) {
+    if (c.stream_bytes.empty()) return;
+    write_stream(c.stream_bytes);
+    c.stream_bytes.clear();
 }
+
+}  // namespace
 
 OutputBatch::OutputBatch() { ++batch_depth; }
 
 OutputBatch::~OutputBatch() {
     if (--batch_depth == 0) flush_output();
+}
+
+PrintOperation::PrintOperation() {
+    ++batch_depth;
+    ++operation_depth;
+}
+
+PrintOperation::~PrintOperation() {
+    --operation_depth;
+    if (--batch_depth == 0) {
+        flush_output();
+    } else if (operation_depth == 0 && console_running() && console().destination == Destination::stream) {
+        write_stream_bytes(console());
+    }
 }
 
 void flush_output() {
@@ -30,10 +53,7 @@ void flush_output() {
         return;
     }
     if (c.destination == Destination::stream) {
-        if (!c.stream_bytes.empty()) {
-            write_stream(c.stream_bytes);
-            c.stream_bytes.clear();
-        }
+        write_stream_bytes(c);
         return;
     }
     std::string bytes;

@@ -1,7 +1,13 @@
 // Output is never held back: what an operation prints is on the terminal, or
-// written to the stream, when the operation returns. An operation opens an
-// OutputBatch; when the outermost batch closes, everything the operation
-// changed goes out in one write.
+// written to the stream, when the operation returns.
+//
+// Every print operation (put_char, new_line, put_text, the print statements'
+// items, clearing) stands in a PrintOperation. On a stream, the bytes of an
+// operation are written when the outermost operation returns, even inside a
+// page: a page on a stream is never one long write that a signal could cut
+// short. On a terminal, several operations may be drawn in one update: an
+// OutputBatch (a page, a menu, a report) holds the rendering back until it
+// closes, so that the terminal never shows half a page.
 #pragma once
 
 namespace lpda {
@@ -11,6 +17,13 @@ struct OutputBatch {
     ~OutputBatch();
     OutputBatch(const OutputBatch&) = delete;
     OutputBatch& operator=(const OutputBatch&) = delete;
+};
+
+struct PrintOperation {
+    PrintOperation();
+    ~PrintOperation();
+    PrintOperation(const PrintOperation&) = delete;
+    PrintOperation& operator=(const PrintOperation&) = delete;
 };
 
 // Brings the terminal in step with the screen, or writes the stream bytes.

@@ -45,19 +45,19 @@ void apply(Separator separator) {
 }  // namespace
 
 void print_text(std::string_view text, Separator separator) {
-    OutputBatch batch;
+    PrintOperation operation;
     write_item(text);
     apply(separator);
 }
 
 void print_number(float value, Separator separator) {
-    OutputBatch batch;
+    PrintOperation operation;
     write_item(format_number(value));
     apply(separator);
 }
 
 void print_tab(std::int16_t column) {
-    OutputBatch batch;
+    PrintOperation operation;
     int n = column < 0 ? 0 : column;
     if (n > screen_columns) n %= screen_columns;
     const int target = n == 0 ? 1 : n;

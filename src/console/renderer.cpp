@@ -21,6 +21,9 @@ constexpr int ansi_of_pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 int visible_rows(const TerminalView& v) { return std::min(v.rows, screen_rows); }
 int visible_cols(const TerminalView& v) { return std::min(v.cols, screen_columns); }
 bool full_height(const TerminalView& v) { return v.rows >= screen_rows; }
+// With 24 rows the terminal's own scroll of its whole screen is the text
+// window's scroll (row 25 is not shown); with 25 the scroll region does it.
+bool scrolls_text_window(const TerminalView& v) { return v.rows >= text_window_rows; }
 
 void append_number(std::string& out, int n) { out += std::to_string(n); }
 
@@ -64,6 +67,16 @@ void sgr(TerminalView& v, std::string& out, int fg, int bg) {
     v.sgr_bg = bg;
 }
 
+bool is_ascii_glyph(unsigned char ch) { return ch >= 32 && ch < 127; }
+
+// A gap of cells on the way to a changed one is written again only when it
+// holds ASCII alone (see draw_row).
+bool ascii_gap(const ScreenRow& row, int from, int to) {
+    for (int g = from; g < to; ++g)
+        if (!is_ascii_glyph(row[g - 1].ch)) return false;
+    return true;
+}
+
 void put_glyph(const TerminalView& v, std::string& out, unsigned char ch) {
     if (ch >= 32 && ch < 127) {
         out.push_back(static_cast<char>(ch));
@@ -85,20 +98,39 @@ void set_region(TerminalView& v, std::string& out) {
     v.cur_known = false;  // DECSTBM homes the cursor
 }
 
+// A cell erased by a terminal without bce: in its own default colours, which
+// match no cell of the screen, so that every blank is written over it.
+constexpr Cell erased_in_default_colours{' ', 0xFF, 0xFF};
+
+// Erasing without bce is done in the terminal's default colours, so that a
+// terminal that does have it (an unknown $TERM) shows the same as one that
+// has not until the blanks are written.
+void reset_colours(TerminalView& v, std::string& out) {
+    out += "\x1b[0m";
+    v.sgr_fg = v.sgr_bg = -1;
+}
+
+Cell erased_cell(const TerminalView& v, int fg, int bg) {
+    if (!v.background_colour_erase) return erased_in_default_colours;
+    return Cell{' ', static_cast<std::uint8_t>(fg), static_cast<std::uint8_t>(bg)};
+}
+
 void clear_all(TerminalView& v, std::string& out, int fg, int bg) {
-    sgr(v, out, fg, bg);
+    if (v.background_colour_erase) sgr(v, out, fg, bg);
+    else reset_colours(v, out);
     out += "\x1b[2J";
-    for (auto& r : v.shown) r.fill(Cell{' ', static_cast<std::uint8_t>(fg), static_cast<std::uint8_t>(bg)});
+    for (auto& r : v.shown) r.fill(erased_cell(v, fg, bg));
     v.shown_valid = true;
 }
 
 void scroll_shown(TerminalView& v, std::string& out, const ScreenEvent& e, int count) {
-    sgr(v, out, e.fg, e.bg);
+    if (v.background_colour_erase) sgr(v, out, e.fg, e.bg);
+    else reset_colours(v, out);
     move_to(v, out, text_window_rows, 1);
     for (int i = 0; i < count; ++i) {
         out.push_back('\n');
         for (int r = 0; r + 1 < text_window_rows; ++r) v.shown[r] = v.shown[r + 1];
-        v.shown[text_window_rows - 1].fill(Cell{' ', e.fg, e.bg});
+        v.shown[text_window_rows - 1].fill(erased_cell(v, e.fg, e.bg));
     }
 }
 
@@ -115,24 +147,30 @@ void replay_events(TerminalView& v, Console& c, std::string& out) {
         while (j < events.size() && events[j].kind == ScreenEvent::Kind::scroll &&
                events[j].fg == e.fg && events[j].bg == e.bg)
             ++j;
-        // A scroll only shifts what a full-height terminal shows; a shorter one
-        // is drawn again from the cells.
-        if (v.shown_valid && full_height(v)) scroll_shown(v, out, e, static_cast<int>(j - i));
+        // A scroll only shifts what a terminal of 24 rows or more shows; a
+        // shorter one is drawn again from the cells.
+        if (v.shown_valid && scrolls_text_window(v)) scroll_shown(v, out, e, static_cast<int>(j - i));
         else v.shown_valid = false;
         i = j;
     }
     events.clear();
 }
 
-// Keeps the cursor's row among the rows a short terminal shows.
+// Keeps the cursor among the rows and columns a small terminal shows.
 void follow_cursor(TerminalView& v, const Console& c) {
     const int vr = visible_rows(v);
     int top = v.top;
-    if (full_height(v)) top = 1;
+    if (scrolls_text_window(v)) top = 1;
     else if (c.row < top) top = c.row;
     else if (c.row > top + vr - 1) top = c.row - vr + 1;
-    if (top != v.top) {
+    const int vc = visible_cols(v);
+    const int col = std::min(c.col, screen_columns);
+    int left = v.left;
+    if (col <= vc) left = 1;  // the start of the rows, where most of the text is
+    else if (col < left || col > left + vc - 1) left = std::min(screen_columns - vc + 1, col - vc / 2);
+    if (top != v.top || left != v.left) {
         v.top = top;
+        v.left = left;
         v.shown_valid = false;
     }
 }
@@ -163,23 +201,25 @@ void draw_row(TerminalView& v, const Console& c, std::string& out, int srow) {
     ScreenRow& shown = v.shown[srow - 1];
     const int trow = srow - v.top + 1;
     const int vc = visible_cols(v);
-    int col = 1;
-    while (col <= vc) {
+    const int shift = v.left - 1;  // terminal column tc shows screen column tc + shift
+    int tc = 1;
+    while (tc <= vc) {
+        const int col = tc + shift;
         if (model[col - 1] == shown[col - 1]) {
-            ++col;
+            ++tc;
             continue;
         }
         // Reach the changed cell: by writing a short gap on the same row, or by CUP.
-        const bool gap_fits = v.cur_known && v.cur_row == trow && v.cur_col < col &&
-                              col - v.cur_col <= max_gap;
+        const bool gap_fits = v.cur_known && v.cur_row == trow && v.cur_col < tc && tc - v.cur_col <= max_gap &&
+                              ascii_gap(model, v.cur_col + shift, col);
         if (gap_fits) {
-            for (int g = v.cur_col; g < col; ++g) {
+            for (int g = v.cur_col + shift; g < col; ++g) {
                 const Cell& gc = model[g - 1];
                 sgr(v, out, gc.fg, gc.bg);
                 put_glyph(v, out, gc.ch);
             }
         } else {
-            move_to(v, out, trow, col);
+            move_to(v, out, trow, tc);
         }
         const Cell& cell = model[col - 1];
         sgr(v, out, cell.fg, cell.bg);
@@ -187,20 +227,24 @@ void draw_row(TerminalView& v, const Console& c, std::string& out, int srow) {
         shown[col - 1] = cell;
         // Past the last column shown (80, or a narrower terminal's last) the
         // terminal's own cursor state is not trusted: the next write places
-        // it absolutely.
-        if (col >= vc) v.cur_known = false;
-        else v.cur_col = col + 1;
-        ++col;
+        // it absolutely. So after a glyph outside ASCII: a terminal may draw
+        // it two columns wide (the East Asian ambiguous widths), and the rest
+        // of the row must not shift with it.
+        if (tc >= vc || !is_ascii_glyph(cell.ch)) v.cur_known = false;
+        else v.cur_col = tc + 1;
+        ++tc;
     }
 }
 
 void show_cursor(TerminalView& v, const Console& c, std::string& out) {
     const int trow = c.row - v.top + 1;
-    const int tcol = std::min({c.col, screen_columns, v.cols});
+    const int shift = v.left - 1;
+    const int tcol = std::min(c.col, screen_columns) - shift;
     // A short step right on the same row: the cells are written again, as in draw_row.
-    if (v.cur_known && v.cur_row == trow && v.cur_col < tcol && tcol - v.cur_col <= max_gap) {
-        const ScreenRow& model = c.cells[c.row - 1];
-        for (int g = v.cur_col; g < tcol; ++g) {
+    const ScreenRow& model = c.cells[c.row - 1];
+    if (v.cur_known && v.cur_row == trow && v.cur_col < tcol && tcol - v.cur_col <= max_gap &&
+        ascii_gap(model, v.cur_col + shift, tcol + shift)) {
+        for (int g = v.cur_col + shift; g < tcol + shift; ++g) {
             sgr(v, out, model[g - 1].fg, model[g - 1].bg);
             put_glyph(v, out, model[g - 1].ch);
         }
@@ -240,6 +284,7 @@ void render_invalidate(TerminalView& v) {
     v.sgr_fg = v.sgr_bg = -1;
     v.region_set = false;
     v.top = 1;
+    v.left = 1;
     v.shape = -1;
     v.cursor_visible = true;  // not known: hidden again before anything is written
 }
@@ -302,12 +347,16 @@ std::size_t render_end_signal_safe(const TerminalView& v, const Console& c, char
     put("\x1b[r");
     const int vr = std::max(1, visible_rows(v));
     const int trow = std::clamp(c.row - v.top + 1, 1, vr);
-    const int tcol = std::max(1, std::min({c.col, screen_columns, v.cols}));
+    const int vc = std::max(1, visible_cols(v));
+    const int tcol = std::clamp(std::min(c.col, screen_columns) - v.left + 1, 1, vc);
     put("\x1b[");
     put_int(trow);
     put(";");
     put_int(tcol);
     put("H");
+    // The cursor in the pending-wrap column: the next character, the shell's
+    // prompt, goes on a new row and must not overwrite column 80.
+    if (c.col >= pending_wrap_column) put("\r\n");
     put("\x1b[?25h");
     return n;
 }

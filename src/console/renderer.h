@@ -13,9 +13,17 @@
 //                           explicitly (the PC colour numbers mapped to the
 //                           16-colour range: 30-37 and 90-97, background
 //                           40-47, 5 for the blinking colours 16-31).
-//   ED      ESC [ 2 J       clear the screen in the current colours.
+//   ED      ESC [ 2 J       clear the screen in the current colours. On a
+//                           terminal without background colour erase (bce)
+//                           SGR 0 comes first, and the blanks are then
+//                           written out in their colours.
 //   LF                      scroll rows 1-24 inside the scroll region, with the
-//                           cursor on row 24.
+//                           cursor on row 24. On a terminal of 24 rows no
+//                           region is set: its own scroll is the text window's.
+//                           Without bce, SGR 0 comes first and the new row's
+//                           blanks are written out.
+//   CR LF                   at the end, after a cursor left in the pending-wrap
+//                           column: the next character goes on a new row.
 //   DECSTBM ESC [ 1 ; 24 r  the scroll region, so that row 25 never scrolls;
 //           ESC [ r         reset at the end. Both move the cursor home, so the
 //                           cursor is placed again afterwards.
@@ -33,8 +41,11 @@
 //   keeps what it shows when the program ends.
 //
 // On a terminal larger than 80x25 the screen stands in the top-left corner
-// and the rest stays blank; on a smaller one the columns that fit are shown
-// and the rows shown are a window that always contains the cursor's row.
+// and the rest stays blank; on a smaller one the rows and columns shown are a
+// window that always contains the cursor, so that what is typed around it is
+// in view. The columns shown start at column 1 while the cursor stands there;
+// further right the window moves by half its width when the cursor leaves
+// it, so that typing along a row does not draw it again at each key.
 #pragma once
 
 #include <string>
@@ -48,10 +59,15 @@ struct TerminalView {
     int cols = screen_columns;
     bool utf8 = true;             // glyphs as UTF-8, else '?'
     bool linux_console = false;   // its own cursor-shape sequence
+    // The terminal fills erased cells in the current background colour. When
+    // it does not (or is not known to), erasing is done in the terminal's
+    // default colours and every blank the screen shows is written out.
+    bool background_colour_erase = true;
 
     ScreenCells shown{};          // what the terminal shows of the screen
     bool shown_valid = false;     // false: repaint everything
     int top = 1;                  // screen row shown on terminal row 1
+    int left = 1;                 // screen column shown on terminal column 1
     bool region_set = false;
 
     int cur_row = 0;              // terminal cursor, when known

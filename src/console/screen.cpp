@@ -50,7 +50,7 @@ void terminal_new_line(Console& c) {
 }  // namespace
 
 void put_char(unsigned char ch) {
-    OutputBatch batch;
+    PrintOperation operation;
     Console& c = console();
     if (c.destination == Destination::stream) {
         c.stream_bytes.push_back(static_cast<char>(ch));
@@ -65,12 +65,12 @@ void put_char(unsigned char ch) {
 }
 
 void put_text(std::string_view text) {
-    OutputBatch batch;
+    PrintOperation operation;
     for (char ch : text) put_char(static_cast<unsigned char>(ch));
 }
 
 void new_line() {
-    OutputBatch batch;
+    PrintOperation operation;
     Console& c = console();
     if (c.destination == Destination::stream) {
         c.stream_bytes += "\r\n";
@@ -81,7 +81,7 @@ void new_line() {
 }
 
 void clear_screen() {
-    OutputBatch batch;
+    PrintOperation operation;
     Console& c = console();
     if (c.destination == Destination::stream) return;
     for (auto& r : c.cells) r.fill(blank_cell(c));

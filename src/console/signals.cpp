@@ -12,6 +12,8 @@ namespace lpda {
 namespace {
 
 volatile std::sig_atomic_t redraw_requested = 0;
+volatile std::sig_atomic_t stream_write_under_way = 0;
+volatile std::sig_atomic_t deferred_signal = 0;
 
 void put_back_terminal() {
     char buf[128];
@@ -31,11 +33,19 @@ void unblock(int sig) {
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
-void on_ending_signal(int sig) {
+void end_by_signal(int sig) {
     put_back_terminal();
     std::signal(sig, SIG_DFL);
     unblock(sig);
     std::raise(sig);
+}
+
+void on_ending_signal(int sig) {
+    if (stream_write_under_way && !deferred_signal) {
+        deferred_signal = sig;  // the write goes on after EINTR and ends the run
+        return;
+    }
+    end_by_signal(sig);
 }
 
 void on_stop(int) {
@@ -78,6 +88,13 @@ void install_signal_handlers() {
         handle(SIGTSTP, on_stop);
         handle(SIGWINCH, on_resize);
     }
+}
+
+void stream_write_begins() { stream_write_under_way = 1; }
+
+void stream_write_ends() {
+    stream_write_under_way = 0;
+    if (deferred_signal) end_by_signal(deferred_signal);
 }
 
 bool take_redraw_request() {

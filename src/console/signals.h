@@ -5,7 +5,10 @@
 //   SIGTERM, SIGHUP,
 //   SIGQUIT           the terminal is put back (async-signal-safe calls only),
 //                     then the program ends by the same signal, so that its
-//                     parent sees the usual status.
+//                     parent sees the usual status. One that comes while a
+//                     print operation's bytes are being written to the stream
+//                     waits until they are all written: nothing printed is
+//                     lost. A second one does not wait.
 //   SIGTSTP           the terminal is put back before the program stops;
 //                     on SIGCONT raw mode is set again and the screen drawn
 //                     again from its cells.
@@ -20,5 +23,10 @@ void install_signal_handlers();
 
 // Whether a redraw was asked for since the last call.
 bool take_redraw_request();
+
+// Around a write to the stream: an ending signal in between takes effect
+// when the write is complete.
+void stream_write_begins();
+void stream_write_ends();
 
 }  // namespace lpda

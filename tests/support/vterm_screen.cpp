@@ -293,4 +293,51 @@ std::string utf8(char32_t c) {
     return out;
 }
 
+std::string without_background_colour_erase(std::string_view bytes) {
+    std::string out;
+    std::string pen;  // the SGR sequences in force since the last reset
+    auto in_default_colours = [&](std::string_view op) {
+        out += "\x1b[0m";
+        out += op;
+        out += pen;
+    };
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const char b = bytes[i];
+        if (b == '\n' || b == '\v' || b == '\f') {
+            in_default_colours(bytes.substr(i, 1));
+            ++i;
+        } else if (b == '\x1b' && i + 1 < bytes.size() && (bytes[i + 1] == 'D' || bytes[i + 1] == 'E' || bytes[i + 1] == 'M')) {
+            in_default_colours(bytes.substr(i, 2));
+            i += 2;
+        } else if (b == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+            std::size_t j = i + 2;
+            while (j < bytes.size() && bytes[j] >= 0x30 && bytes[j] <= 0x3F) ++j;
+            const std::string_view params = bytes.substr(i + 2, j - i - 2);
+            while (j < bytes.size() && bytes[j] >= 0x20 && bytes[j] <= 0x2F) ++j;
+            if (j >= bytes.size()) {
+                out += bytes.substr(i);
+                break;
+            }
+            const std::string_view seq = bytes.substr(i, j + 1 - i);
+            const char final = bytes[j];
+            if (final == 'm') {
+                const bool resets = params.empty() || params == "0" || params.substr(0, 2) == "0;";
+                if (resets) pen = seq;
+                else pen += seq;
+                out += seq;
+            } else if (std::string_view("JKXLMST").find(final) != std::string_view::npos) {
+                in_default_colours(seq);
+            } else {
+                out += seq;
+            }
+            i = j + 1;
+        } else {
+            out.push_back(b);
+            ++i;
+        }
+    }
+    return out;
+}
+
 }  // namespace lpda

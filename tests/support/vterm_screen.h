@@ -110,4 +110,11 @@ int bell_count(const VtermScreen& screen);
 // UTF-8 encoding of one character, for building expected rows.
 std::string utf8(char32_t c);
 
+// The same bytes made to show, on this emulator (which erases in the current
+// background colour), what a terminal without background colour erase
+// shows: every erase (ED, EL, ECH, IL, DL, SU, SD) and every line feed or
+// index, which may scroll, is done in the default colours, and the colours
+// set before it are set again after it.
+std::string without_background_colour_erase(std::string_view bytes);
+
 }  // namespace lpda
