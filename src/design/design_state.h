@@ -78,6 +78,8 @@ float to_radians(float x);
 void prompt_tau();
 void prompt_sigma();
 void prompt_alpha();
+// An accepted ALPHA entry in degrees: alpha, cot_alpha and the sigma it gives.
+void apply_alpha(float degrees);
 void prompt_frequencies();
 void prompt_r0();
 void prompt_element_dia();
