@@ -160,6 +160,16 @@ int run(int argc, char** argv) {
     analyse->add_option("--csv", t.csv_file, "write the table as CSV to FILE")->type_name("FILE");
     analyse->add_option("--svg", t.svg_file, "draw SWR, gain and F/B and the array to FILE")->type_name("FILE");
 
+    // CLI11 reads an unknown word where a subcommand belongs as a missing
+    // subcommand; say what it is.
+    if (argc > 1 && argv[1][0] != '-') {
+        bool known = false;
+        for (const CLI::App* sub : app.get_subcommands({})) known = known || sub->check_name(argv[1]);
+        if (!known) {
+            std::fprintf(stderr, "lpda-model: unknown subcommand '%s' (see lpda-model --help)\n", argv[1]);
+            return 2;
+        }
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
