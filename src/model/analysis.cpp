@@ -242,7 +242,7 @@ std::string analysis_summary(const NecModel& m, const Analysis& a) {
     if (anomalous == 0) {
         out += "  ok    anomalies: none (F/B below 8 dB, gain dips over 1 dB, SWR spikes)\n";
     } else {
-        out += "  WARN  anomalies at " + std::to_string(anomalous) + " frequencies:\n";
+        out += "  WARN  anomalies at " + std::to_string(anomalous) + (anomalous == 1 ? " frequency:\n" : " frequencies:\n");
         for (const SweepPoint& p : a.points) {
             if (p.anomalies.empty()) continue;
             out += "          " + fixed(p.mhz, 3) + " MHz:";

@@ -111,7 +111,7 @@ std::string array_view(const NecModel& m, double top, double bottom) {
     const double x_origin = left + 20 + stub_drawn * scale;
     const double y_mid = (top + bottom - 20) / 2;
     auto X = [&](double metres) { return x_origin + metres * scale; };
-    s += line(X(0), y_mid, X(boom), y_mid, "stroke=\"#999\" stroke-width=\"6\"");
+    s += line(X(0), y_mid, X(boom), y_mid, "stroke=\"#bbb\" stroke-width=\"3\"");
     for (const ElementWire& w : m.elements) {
         const double h = w.length / 2 * scale;
         s += line(X(w.x), y_mid - h, X(w.x), y_mid + h, "stroke=\"#1f4fa0\" stroke-width=\"2\"");
@@ -120,8 +120,8 @@ std::string array_view(const NecModel& m, double top, double bottom) {
     s += text(X(boom), y_mid - m.elements.back().length / 2 * scale - 4, std::to_string(m.elements.size()),
               "text-anchor=\"middle\" font-size=\"11\"");
     // The two feeder wires, drawn apart from the boom so that each crossing shows.
-    const double d = 4;
-    const std::string feeder = m.crossed ? "stroke=\"#c60\" stroke-width=\"1.5\"" : "stroke=\"#d00\" stroke-width=\"1.5\"";
+    const double d = 6;
+    const std::string feeder = m.crossed ? "stroke=\"#c60\" stroke-width=\"1.2\"" : "stroke=\"#d00\" stroke-width=\"1.2\"";
     for (std::size_t i = 0; i + 1 < m.elements.size(); ++i) {
         const double xa = X(m.elements[i].x), xb = X(m.elements[i + 1].x);
         const double sign = (i % 2 == 0) ? 1 : -1;
@@ -133,8 +133,6 @@ std::string array_view(const NecModel& m, double top, double bottom) {
         s += line(X(0), y_mid - d, X(-stub_drawn), y_mid - d, "stroke=\"#c60\" stroke-dasharray=\"4 3\"");
         s += line(X(0), y_mid + d, X(-stub_drawn), y_mid + d, "stroke=\"#c60\" stroke-dasharray=\"4 3\"");
         s += line(X(-stub_drawn), y_mid - d, X(-stub_drawn), y_mid + d, "stroke=\"#c60\"");
-        s += text(X(-stub_drawn), y_mid + 20, "stub " + label(std::round(m.stub_length * 100) / 100) + " m" +
-                  (stub_drawn < m.stub_length ? " (shortened)" : ""), "font-size=\"11\"");
     }
     s += "<circle cx=\"" + n(X(boom)) + "\" cy=\"" + n(y_mid) + "\" r=\"5\" fill=\"#d00\"/>\n";
     s += text(X(boom) + 8, y_mid + 18, "feed", "font-size=\"11\" fill=\"#d00\"");
@@ -143,8 +141,12 @@ std::string array_view(const NecModel& m, double top, double bottom) {
     const double bar_y = bottom - 8;
     s += line(left + 20, bar_y, left + 20 + bar * scale, bar_y, "stroke=\"#000\" stroke-width=\"2\"");
     s += text(left + 24 + bar * scale, bar_y + 4, label(bar) + " m", "font-size=\"11\"");
-    s += text(right, bar_y + 4, "boom " + label(std::round(boom * 100) / 100) + " m, longest element " +
-              label(std::round(longest * 100) / 100) + " m", "text-anchor=\"end\" font-size=\"11\"");
+    std::string caption = "boom " + label(std::round(boom * 100) / 100) + " m, longest element " +
+                          label(std::round(longest * 100) / 100) + " m";
+    if (m.stub)
+        caption += ", shorted stub " + label(std::round(m.stub_length * 100) / 100) + " m (dashed" +
+                   (stub_drawn < m.stub_length ? ", drawn shortened)" : ")");
+    s += text(right, bar_y + 4, caption, "text-anchor=\"end\" font-size=\"11\"");
     return s;
 }
 
@@ -194,7 +196,8 @@ std::string analysis_svg(const NecModel& m, const Analysis& a) {
     int anomalous = 0;
     for (const SweepPoint& q : pts) anomalous += q.anomalies.empty() ? 0 : 1;
     s += text(left, 690, anomalous == 0 ? "No anomalies (F/B below 8 dB, gain dips over 1 dB, SWR spikes)."
-                                        : std::to_string(anomalous) + " frequencies with anomalies, shaded red and circled.",
+                                        : std::to_string(anomalous) + (anomalous == 1 ? " frequency" : " frequencies") +
+                                              " with anomalies, shaded red and circled.",
               std::string("font-size=\"13\" fill=\"") + (anomalous ? "#d00" : "#080") + "\"");
     s += array_view(m, 740, 1030);
     s += "</svg>\n";
