@@ -188,6 +188,7 @@ std::vector<std::string> run_engine(const std::vector<EngineTask>& tasks, int jo
     std::vector<int> finished_units(tasks.size(), 0);
     std::size_t next = 0;
     std::string failure;
+    int shown = 0;  // the count the bar shows; redrawn only when it changes
     if (progress) draw_bar(0, total_units);
 
     while ((next < tasks.size() || !running.empty())) {
@@ -260,7 +261,8 @@ std::vector<std::string> run_engine(const std::vector<EngineTask>& tasks, int jo
                 count_progress(r);
                 done += std::min(r.done_units, tasks[r.task].units);
             }
-            draw_bar(done, total_units);
+            if (done != shown) draw_bar(done, total_units);
+            shown = done;
         }
         if (!reaped) {
             const timespec pause{0, 20 * 1000 * 1000};
