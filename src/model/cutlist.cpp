@@ -14,19 +14,25 @@ namespace lpda::model {
 
 namespace {
 
-std::string inches_text(std::int64_t hundredths) {
-    const bool negative = hundredths < 0;
-    const std::int64_t h = negative ? -hundredths : hundredths;
-    std::string text = (negative ? "-" : "") + std::to_string(h / 100);
-    if (h % 100 != 0) {
-        char fraction[4];
-        std::snprintf(fraction, sizeof fraction, "%02d", static_cast<int>(h % 100));
+// Thousandths of an inch as an exact decimal, trailing zeros dropped.
+std::string thousandths_text(std::int64_t thousandths) {
+    const bool negative = thousandths < 0;
+    const std::int64_t t = negative ? -thousandths : thousandths;
+    std::string text = (negative ? "-" : "") + std::to_string(t / 1000);
+    if (t % 1000 != 0) {
+        char fraction[8];
+        std::snprintf(fraction, sizeof fraction, "%03d", static_cast<int>(t % 1000));
         text += ".";
         text += fraction;
-        if (text.back() == '0') text.pop_back();
+        while (text.back() == '0') text.pop_back();
     }
     return text;
 }
+
+std::string inches_text(std::int64_t hundredths) { return thousandths_text(hundredths * 10); }
+
+// Half a length in hundredths, exactly: 421.71 -> 210.855.
+std::string half_inches_text(std::int64_t hundredths) { return thousandths_text(hundredths * 5); }
 
 std::string padded(const std::string& text, int width) {
     return text.size() >= static_cast<std::size_t>(width) ? text : std::string(width - text.size(), ' ') + text;
@@ -67,12 +73,12 @@ std::string cutlist_table(const ModelDesign& d) {
     const DesignState& s = d.state;
     std::string out = heading(d);
     out += "Lengths are tip to tip; half is each side of the boom; positions from element 1.\n\n";
-    out += " El.     Length             Half     Spacing            Position\n";
-    out += "          in        mm        mm       in        mm       in        mm\n";
+    out += " El.     Length                 Half            Spacing            Position\n";
+    out += "          in        mm        in        mm       in        mm       in        mm\n";
     for (const CutRow& r : cut_rows(d)) {
         out += padded(std::to_string(r.element), 3);
         out += padded(r.length_in, 10) + padded(hundredths_to_mm(r.length_h), 10);
-        out += padded(hundredths_to_mm(r.length_h, 2), 10);
+        out += padded(half_inches_text(r.length_h), 10) + padded(hundredths_to_mm(r.length_h, 2), 10);
         if (r.element == 1) out += padded("-", 9) + padded("-", 10);
         else out += padded(r.spacing_in, 9) + padded(hundredths_to_mm(r.spacing_h), 10);
         out += padded(inches_text(r.position_h), 9) + padded(hundredths_to_mm(r.position_h), 10) + "\n";
@@ -90,12 +96,13 @@ std::string cutlist_table(const ModelDesign& d) {
 }
 
 std::string cutlist_csv(const ModelDesign& d) {
-    std::string out = "element,length_in,spacing_in,position_in,length_mm,half_length_mm,spacing_mm,position_mm\n";
+    std::string out =
+        "element,length_in,spacing_in,position_in,length_mm,half_length_mm,spacing_mm,position_mm,half_length_in\n";
     for (const CutRow& r : cut_rows(d)) {
         out += std::to_string(r.element) + "," + r.length_in + "," + r.spacing_in + "," + inches_text(r.position_h) +
                "," + hundredths_to_mm(r.length_h) + "," + hundredths_to_mm(r.length_h, 2) + "," +
                (r.element == 1 ? std::string() : hundredths_to_mm(r.spacing_h)) + "," +
-               hundredths_to_mm(r.position_h) + "\n";
+               hundredths_to_mm(r.position_h) + "," + half_inches_text(r.length_h) + "\n";
     }
     return out;
 }

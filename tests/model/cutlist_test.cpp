@@ -22,6 +22,8 @@ struct Design {
     std::string low, high, tau, sigma, alpha;  // alpha instead of sigma when not empty
 };
 
+void PrintTo(const Design& d, std::ostream* os) { *os << d.name; }
+
 // The inches a length text of the schedule shows: the figure in brackets,
 // or for a length under a foot the inches alone (" 11.95 in").
 std::string shown_inches(const std::string& text) {
@@ -111,12 +113,13 @@ TEST(CutList, csv_has_the_named_columns_and_one_row_per_element) {
     std::istringstream lines(r.out);
     std::string line;
     std::getline(lines, line);
-    EXPECT_EQ(line, "element,length_in,spacing_in,position_in,length_mm,half_length_mm,spacing_mm,position_mm");
+    EXPECT_EQ(line, "element,length_in,spacing_in,position_in,length_mm,half_length_mm,spacing_mm,position_mm,"
+                    "half_length_in");
     std::vector<std::string> rows;
     while (std::getline(lines, line)) rows.push_back(line);
     ASSERT_EQ(rows.size(), 10u);
-    EXPECT_EQ(rows.front(), "1,421.71,,0,10711.4,5355.7,,0.0");
-    EXPECT_EQ(rows.back(), "10,163.38,18.15,258.3,4149.9,2074.9,461.0,6560.8");
+    EXPECT_EQ(rows.front(), "1,421.71,,0,10711.4,5355.7,,0.0,210.855");
+    EXPECT_EQ(rows.back(), "10,163.38,18.15,258.3,4149.9,2074.9,461.0,6560.8,81.69");
 }
 
 TEST(CutList, table_ends_with_the_boom_the_stub_and_the_feeder_spacing) {

@@ -145,9 +145,13 @@ TEST(ModelErrors, ctrl_c_ends_the_engine_processes_and_removes_the_temporary_fol
         engine_started = process_running_with(tmp.path + "/lpda-model.");
     }
     EXPECT_TRUE(engine_started);
+    const auto signalled = std::chrono::steady_clock::now();
     kill(pid, SIGINT);
     int status = 0;
     waitpid(pid, &status, 0);
+    // The engine processes are ended, not waited for: the sweep would take
+    // far longer than this.
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(3));
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 130);
     EXPECT_FALSE(process_running_with(tmp.path + "/lpda-model.")) << "an engine process is left running";
