@@ -101,7 +101,9 @@ std::string anomaly_bands(const Panel& p, const std::vector<SweepPoint>& pts, do
 
 std::string array_view(const NecModel& m, double top, double bottom) {
     std::string s;
-    s += text(left, top - 10, "The array from above, to scale (forward is to the right; feeder transposed between elements)",
+    s += text(left, top - 10,
+              std::string("The array from above, to scale (forward is to the right; feeder ") +
+                  (m.crossed ? "transposed between elements)" : "NOT transposed, as --uncrossed-feeder models it)"),
               "font-size=\"15\" font-weight=\"bold\"");
     const double boom = m.elements.back().x;
     const double stub_drawn = m.stub ? std::min(m.stub_length, std::max(boom * 0.25, 0.05 * m.elements.front().length)) : 0;
@@ -161,18 +163,20 @@ std::string analysis_svg(const NecModel& m, const Analysis& a) {
     s += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
     const DesignRequest& r = m.design.request;
     char title[200];
-    std::snprintf(title, sizeof title, "LPDA %g to %g MHz, tau %g, %s, %zu elements, feeder Z0 %.1f ohm%s; lpda-model %s",
+    std::snprintf(title, sizeof title, "LPDA %g to %g MHz, tau %g, %s, %zu elements, feeder Z0 %.1f ohm%s%s; lpda-model %s",
                   static_cast<double>(r.f_low), static_cast<double>(r.f_high), static_cast<double>(m.design.state.tau),
                   (r.alpha_degrees ? "alpha " + label(*r.alpha_degrees) : "sigma " + label(m.design.state.sigma)).c_str(),
-                  m.elements.size(), m.feeder_z0, m.ground ? (", " + label(m.z) + " m over ground").c_str() : ", free space",
+                  m.elements.size(), m.feeder_z0, m.crossed ? "" : " NOT crossed",
+                  m.ground ? (", " + label(m.z) + " m over ground").c_str() : ", free space",
                   m.version.c_str());
     s += text(left, 24, title, "font-size=\"14\"");
 
     double swr_top = 3;
     for (const SweepPoint& q : pts) if (std::isfinite(q.swr)) swr_top = std::max(swr_top, q.swr);
+    const bool clipped = swr_top > 10;
     swr_top = std::min(10.0, std::ceil(swr_top));
     const Panel swr{60, 310, m.f_low, m.f_high, 1, swr_top};
-    s += axes(swr, "SWR against " + label(a.swr_ref) + " ohm", "SWR");
+    s += axes(swr, "SWR against " + label(a.swr_ref) + " ohm" + (clipped ? " (drawn up to 10)" : ""), "SWR");
     s += anomaly_bands(swr, pts, m.step / 2);
     s += line(left, swr.y(2), right, swr.y(2), "stroke=\"#080\" stroke-dasharray=\"6 4\"");
     s += text(right - 4, swr.y(2) - 4, "SWR 2", "text-anchor=\"end\" font-size=\"11\" fill=\"#080\"");
