@@ -137,6 +137,16 @@ void end_all(std::vector<Running>& running) {
     running.clear();
 }
 
+// The running processes, ended on every way out of run_engine (an exception
+// included) before the folder they write into is removed.
+struct RunningSet {
+    std::vector<Running> list;
+    RunningSet() = default;
+    ~RunningSet() { end_all(list); }
+    RunningSet(const RunningSet&) = delete;
+    RunningSet& operator=(const RunningSet&) = delete;
+};
+
 }  // namespace
 
 std::string engine_name() {
@@ -184,7 +194,8 @@ std::vector<std::string> run_engine(const std::vector<EngineTask>& tasks, int jo
     for (const EngineTask& t : tasks) total_units += t.units;
 
     std::vector<std::string> results(tasks.size());
-    std::vector<Running> running;
+    RunningSet running_set;
+    std::vector<Running>& running = running_set.list;
     std::vector<int> finished_units(tasks.size(), 0);
     std::size_t next = 0;
     std::string failure;
