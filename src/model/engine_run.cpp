@@ -28,30 +28,6 @@ namespace lpda::model {
 
 namespace {
 
-volatile std::sig_atomic_t stop_signal = 0;
-
-void on_stop_signal(int sig) { stop_signal = sig; }
-
-// Catches the ending signals for exactly its lifetime.
-struct StopSignals {
-    struct sigaction old_int {}, old_term {}, old_hup {};
-    StopSignals() {
-        stop_signal = 0;
-        struct sigaction sa {};
-        sa.sa_handler = on_stop_signal;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = 0;  // no SA_RESTART: a sleep ends when a signal comes
-        sigaction(SIGINT, &sa, &old_int);
-        sigaction(SIGTERM, &sa, &old_term);
-        sigaction(SIGHUP, &sa, &old_hup);
-    }
-    ~StopSignals() {
-        sigaction(SIGINT, &old_int, nullptr);
-        sigaction(SIGTERM, &old_term, nullptr);
-        sigaction(SIGHUP, &old_hup, nullptr);
-    }
-};
-
 // The private folder and everything in it, removed on every way out.
 struct TemporaryFolder {
     std::string path;
@@ -147,7 +123,30 @@ struct RunningSet {
     RunningSet& operator=(const RunningSet&) = delete;
 };
 
+volatile std::sig_atomic_t stop_signal = 0;
+
+void on_stop_signal(int sig) { stop_signal = sig; }
+
 }  // namespace
+
+StopSignalScope::StopSignalScope() {
+    stop_signal = 0;
+    struct sigaction sa {};
+    sa.sa_handler = on_stop_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no SA_RESTART: a sleep ends when a signal comes
+    sigaction(SIGINT, &sa, &old_int_);
+    sigaction(SIGTERM, &sa, &old_term_);
+    sigaction(SIGHUP, &sa, &old_hup_);
+}
+
+StopSignalScope::~StopSignalScope() {
+    sigaction(SIGINT, &old_int_, nullptr);
+    sigaction(SIGTERM, &old_term_, nullptr);
+    sigaction(SIGHUP, &old_hup_, nullptr);
+}
+
+int StopSignalScope::arrived() { return stop_signal; }
 
 std::string engine_name() {
     const char* override_path = std::getenv("LPDA_NEC2C");
@@ -188,7 +187,7 @@ std::vector<std::string> run_engine(const std::vector<EngineTask>& tasks, int jo
     if (engine.empty())
         throw EngineMissing("the NEC-2 engine " + engine_name() +
                             " is not installed (install it with: apt-get install nec2c)");
-    StopSignals signals;
+    const StopSignalScope signals;
     TemporaryFolder folder;
     int total_units = 0;
     for (const EngineTask& t : tasks) total_units += t.units;
@@ -203,10 +202,10 @@ std::vector<std::string> run_engine(const std::vector<EngineTask>& tasks, int jo
     if (progress) draw_bar(0, total_units);
 
     while ((next < tasks.size() || !running.empty())) {
-        if (stop_signal != 0) {
+        if (StopSignalScope::arrived() != 0) {
             end_all(running);
             if (progress) std::fputs("\n", stderr);
-            throw Interrupted(stop_signal);
+            throw Interrupted(StopSignalScope::arrived());
         }
         while (failure.empty() && next < tasks.size() && static_cast<int>(running.size()) < jobs) {
             Running r;

@@ -3,6 +3,7 @@
 // process ended and the folder removed on every way out, Ctrl-C included.
 #pragma once
 
+#include <csignal>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -22,6 +23,22 @@ struct EngineFailed : std::runtime_error {
 struct Interrupted : std::runtime_error {
     int signal_number;
     explicit Interrupted(int sig) : std::runtime_error("interrupted"), signal_number(sig) {}
+};
+
+// Ctrl-C (SIGINT), SIGTERM and SIGHUP only set a flag while a scope stands,
+// so that the program can end its engine processes and remove its temporary
+// files before it exits. Scopes may nest; each puts back what it found.
+class StopSignalScope {
+public:
+    StopSignalScope();
+    ~StopSignalScope();
+    StopSignalScope(const StopSignalScope&) = delete;
+    StopSignalScope& operator=(const StopSignalScope&) = delete;
+    // The signal that arrived, 0 for none.
+    static int arrived();
+
+private:
+    struct sigaction old_int_ {}, old_term_ {}, old_hup_ {};
 };
 
 // One deck for one engine process; `units` is how many frequencies it holds

@@ -220,17 +220,20 @@ int run(int argc, char** argv) {
         return 0;
     }
     // The outputs are opened first, so that one that cannot be written is
-    // found before the engine runs.
+    // found before the engine runs; from here a Ctrl-C ends the run through
+    // Interrupted, which removes their temporary files.
+    const StopSignalScope stop_signals;
     std::optional<OutputFile> csv_out, svg_out;
     if (!t.csv_file.empty()) csv_out.emplace(t.csv_file);
     if (!t.svg_file.empty()) svg_out.emplace(t.svg_file);
     print_warnings(model);
     const int jobs = t.jobs > 0 ? t.jobs : default_jobs();
     const Analysis a = run_analysis(model, jobs, swr_ref > 0 ? swr_ref : design.state.r0, isatty(2) != 0);
-    std::string report = analysis_table(a) + "\n" + analysis_summary(model, a);
-    write_out("", report);
+    // The files first: a standard output that goes away (| head) does not
+    // cost them.
     if (csv_out) csv_out->commit(analysis_csv(a));
     if (svg_out) svg_out->commit(analysis_svg(model, a));
+    write_out("", analysis_table(a) + "\n" + analysis_summary(model, a));
     return 0;
 }
 

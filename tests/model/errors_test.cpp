@@ -105,7 +105,9 @@ TEST(ModelErrors, the_engine_failing_shows_its_own_error_text) {
     const std::string engine = bin.path + "/nec2c";
     test::write_file(engine, "#!/bin/sh\nsed -i 's/^EX 0 [0-9]*/EX 0 99/' \"$2\"\nexec " LPDA_NEC2C_PROGRAM " \"$@\"\n");
     chmod(engine.c_str(), 0755);
-    const test::Result r = run_model({"analyse", "--low", "14", "--high", "30", "--points", "4"},
+    // One process: the wrapper's own sed is not one of the engine processes
+    // that a failure ends, and could outlive a wrapper ended beside it.
+    const test::Result r = run_model({"analyse", "--low", "14", "--high", "30", "--points", "4", "--jobs", "1"},
                                      {"LPDA_NEC2C=" + engine, "TMPDIR=" + tmp.path});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("NO SEGMENT HAS AN ITAG OF 99"), std::string::npos) << r.err;
