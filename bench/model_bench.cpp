@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "model/analysis.h"
 #include "model/engine_run.h"
@@ -37,6 +38,14 @@ int main() {
     run_engine({{deck, probe}}, 1, false);
     const double per_frequency = std::chrono::duration<double>(clock::now() - probe_start).count() / probe;
 
+    // The same deck in 8 processes at once: what running side by side costs
+    // each engine process on this machine (their matrices share the caches
+    // and the memory bandwidth).
+    const auto side_by_side_start = clock::now();
+    run_engine(std::vector<EngineTask>(jobs, EngineTask{deck, probe}), jobs, false);
+    const double per_frequency_side_by_side =
+        std::chrono::duration<double>(clock::now() - side_by_side_start).count() / probe;
+
     const auto start = clock::now();
     const Analysis a = run_analysis(m, jobs, 200, false);
     const auto reports_start = clock::now();
@@ -53,9 +62,17 @@ int main() {
     print_row({"engine time per frequency (one process)", fixed(per_frequency * 1000, 0) + " ms", "", 0, "", Verdict::none});
     print_row({"whole analysis, 8 processes", fixed(total, 2) + " s", "engine/8 " + fixed(engine_over_jobs, 2) + " s",
                total / engine_over_jobs, "<= 1.5x", total <= 1.5 * engine_over_jobs ? Verdict::pass : Verdict::miss});
+    print_row({"engine time per frequency, 8 processes at once", fixed(per_frequency_side_by_side * 1000, 0) + " ms",
+               "alone " + fixed(per_frequency * 1000, 0) + " ms", per_frequency_side_by_side / per_frequency, "",
+               Verdict::none});
+    print_row({"whole analysis against its engine CPU time / 8", fixed(total, 2) + " s",
+               "engine CPU/8 " + fixed(a.engine_cpu_seconds / jobs, 2) + " s", total / (a.engine_cpu_seconds / jobs), "",
+               Verdict::none});
     print_row({"companion's own work (CPU) share of the whole", fixed(own / total * 100, 2) + " %",
                "whole " + fixed(total, 2) + " s", 0, "< 5 %", own < 0.05 * total ? Verdict::pass : Verdict::miss});
-    print_note("engine/8 = engine time per frequency alone x (frequencies + the full-sphere pattern) / 8;");
+    print_note("engine/8 = engine time per frequency alone x (frequencies + the full-sphere pattern) / 8; the");
+    print_note("second and third rows show how much of the rest is the engine itself running slower side by side");
+    print_note("and how much the split (uneven shares, start-up, waiting) adds;");
     print_note("own work = lpda-model's CPU time in the analysis (decks, waiting, parsing, checks) + the table,");
     print_note("CSV and SVG (" + fixed(reports_seconds * 1000, 1) + " ms, " + std::to_string(reports.size() / 1024) +
                " KiB); the engine processes' CPU time was " + fixed(a.engine_cpu_seconds, 1) + " s.");

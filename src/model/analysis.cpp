@@ -94,22 +94,18 @@ void forward_and_back(const std::vector<PatternPoint>& pattern, double& gain, do
     fb = back <= no_radiation ? 99.99 : std::min(99.99, gain - back);
 }
 
-SweepPlan plan_sweep(const NecModel& m, int jobs) {
+SweepPlan plan_sweep(const NecModel& m) {
     SweepPlan plan;
-    jobs = std::max(1, std::min(jobs, m.points));
     const std::string structure = deck_structure(m);
-    plan.average_gain = !m.ground;
     plan.centre_mhz = (m.f_low + m.f_high) / 2;
-    for (int k = 0; k < jobs; ++k) {
-        std::vector<int> idx;
-        for (int i = k; i < m.points; i += jobs) idx.push_back(i);
-        std::string deck = structure + deck_sweep(m, static_cast<int>(idx.size()), m.f_low + k * m.step, jobs * m.step);
-        // The full sphere goes with the last process, which has the fewest
-        // sweep frequencies when they do not share out evenly.
-        if (plan.average_gain && k == jobs - 1) deck += deck_average_gain(plan.centre_mhz);
-        deck += "EN\n";
-        plan.decks.push_back(deck);
-        plan.indices.push_back(idx);
+    if (!m.ground) {
+        plan.average_deck = 0;
+        plan.decks.push_back(structure + deck_average_gain(plan.centre_mhz) + "EN\n");
+        plan.indices.emplace_back();
+    }
+    for (int i = 0; i < m.points; ++i) {
+        plan.decks.push_back(structure + deck_sweep(m, 1, m.f_low + i * m.step, 0) + "EN\n");
+        plan.indices.push_back({i});
     }
     return plan;
 }
@@ -125,7 +121,7 @@ Analysis analyse_outputs(const NecModel& m, const SweepPlan& plan, const std::ve
     for (std::size_t k = 0; k < plan.decks.size(); ++k) {
         const std::vector<FrequencyBlock> blocks = parse_nec_output(outputs.at(k));
         const std::vector<int>& idx = plan.indices[k];
-        const bool with_average = plan.average_gain && k + 1 == plan.decks.size();
+        const bool with_average = static_cast<int>(k) == plan.average_deck;
         if (blocks.size() != idx.size() + (with_average ? 1 : 0))
             throw std::runtime_error("the engine's output holds " + std::to_string(blocks.size()) +
                                      " frequencies where " + std::to_string(idx.size() + (with_average ? 1 : 0)) +
@@ -141,7 +137,8 @@ Analysis analyse_outputs(const NecModel& m, const SweepPlan& plan, const std::ve
             p.x = b.x;
             p.swr = swr_of(b.r, b.x, swr_ref);
             forward_and_back(b.pattern, p.gain_dbi, p.fb_db);
-            if (k == 0 && j == 0) {
+            // The feeder lines as the engine read them, at the first frequency.
+            if (idx[j] == 0) {
                 for (const NetworkLine& line : b.lines) {
                     const bool feeder = line.from_tag <= a.feeder_lines + 1 && line.to_tag <= a.feeder_lines + 1;
                     if (feeder && line.crossed) ++a.crossed_lines;
@@ -162,15 +159,16 @@ Analysis run_analysis(const NecModel& m, int jobs, double swr_ref, bool progress
     const auto start = clock::now();
     const double self_before = cpu_seconds(RUSAGE_SELF);
     const double children_before = cpu_seconds(RUSAGE_CHILDREN);
-    const SweepPlan plan = plan_sweep(m, jobs);
+    const SweepPlan plan = plan_sweep(m);
     std::vector<EngineTask> tasks;
     for (std::size_t k = 0; k < plan.decks.size(); ++k)
         tasks.push_back({plan.decks[k], static_cast<int>(plan.indices[k].size())});
     const auto engine_start = clock::now();
-    const std::vector<std::string> outputs = run_engine(tasks, static_cast<int>(plan.decks.size()), progress);
+    jobs = std::max(1, std::min(jobs, static_cast<int>(plan.decks.size())));
+    const std::vector<std::string> outputs = run_engine(tasks, jobs, progress);
     const auto engine_end = clock::now();
     Analysis a = analyse_outputs(m, plan, outputs, swr_ref);
-    a.jobs = static_cast<int>(plan.decks.size());
+    a.jobs = jobs;
     a.engine_seconds = std::chrono::duration<double>(engine_end - engine_start).count();
     a.engine_cpu_seconds = cpu_seconds(RUSAGE_CHILDREN) - children_before;
     a.own_cpu_seconds = cpu_seconds(RUSAGE_SELF) - self_before;

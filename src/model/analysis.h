@@ -39,23 +39,27 @@ struct Analysis {
     int jobs = 0;
 };
 
-// The engine tasks for a model: its sweep split over `jobs` processes (each
-// takes every jobs-th frequency, so that all have the same mix), the last
-// one also the full-sphere pattern at the band's centre in free space.
+// The engine tasks for a model: one deck per sweep frequency, and in free
+// space one more with the full-sphere pattern at the band's centre. The
+// engine shares nothing between frequencies, so one process per frequency
+// costs only a start-up of a few milliseconds, and a queue of small tasks
+// keeps every process busy to the end. The costliest come first: the sphere,
+// then the frequencies from the lowest up (at low frequencies fewer segment
+// pairs are far enough apart for the engine's approximate integration).
 struct SweepPlan {
     std::vector<std::string> decks;
     std::vector<std::vector<int>> indices;  // which sweep points each deck holds
-    bool average_gain = false;
+    int average_deck = -1;                  // the deck of the full sphere, -1 for none
     double centre_mhz = 0;
 };
-SweepPlan plan_sweep(const NecModel& m, int jobs);
+SweepPlan plan_sweep(const NecModel& m);
 
 // Puts the engine's outputs together, in sweep order, and makes the checks.
 // Throws std::runtime_error when an output lacks what the plan asked for.
 Analysis analyse_outputs(const NecModel& m, const SweepPlan& plan, const std::vector<std::string>& outputs,
                          double swr_ref);
 
-// The whole analysis: plan, run (jobs processes), parse, check.
+// The whole analysis: plan, run (at most `jobs` processes at once), parse, check.
 Analysis run_analysis(const NecModel& m, int jobs, double swr_ref, bool progress);
 
 // Gains and ratios from a pattern: forward at phi 0, backward at phi 180 at

@@ -104,6 +104,7 @@ void add_design_options(CLI::App* app, Typed& t) {
     app->add_option("--feeder-dia", t.feeder_dia, "feeder wire diameter (default 0.125 in)")->type_name("LEN")->group("Feeder");
     app->add_option("--feeder-spacing", t.feeder_spacing, "feeder wire spacing (default: the required spacing)")
         ->type_name("LEN")->group("Feeder");
+    app->footer("A LEN is in inches, or carries a unit: 12.7mm, 1.27cm, 0.0127m, 0.5in, 1ft.");
 }
 
 void add_model_options(CLI::App* app, Typed& t) {
