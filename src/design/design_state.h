@@ -64,6 +64,8 @@ void compute_array_design();
 void print_design_summary();
 void print_feet_inches(float x);
 void print_inches(float x);
+// A length in feet as the inches that print_inches shows: cut to hundredths.
+float inches_cut(float x);
 
 // The helpers: arguments and results are singles.
 float cot(float x);
@@ -76,6 +78,8 @@ float to_radians(float x);
 void prompt_tau();
 void prompt_sigma();
 void prompt_alpha();
+// An accepted ALPHA entry in degrees: alpha, cot_alpha and the sigma it gives.
+void apply_alpha(float degrees);
 void prompt_frequencies();
 void prompt_r0();
 void prompt_element_dia();
@@ -86,9 +90,15 @@ void prompt_feeder_spacing();
 void recalculate();
 [[noreturn]] void command_menu();
 
-// Element schedule and feeder match.
+// Element schedule and feeder match. The compute_ operations calculate only,
+// from the fields already set; the dialog's operations around them prompt
+// and print.
+void compute_element_schedule();  // lengths and spacings, slots 2 and up
 void show_element_schedule();
-void compute_feeder_match();
+void compute_feeder_impedance();  // sigma_mean, z_avg, z0_required from r0, element_dia
+void compute_required_spacing();  // spacing_required, and spacing_actual := it, from feeder_dia
+void compute_actual_feeder();     // z0_actual, r0_actual from spacing_actual
+void compute_feeder_match();      // the X command: prompts and the three above
 void print_feeder_report();
 
 }  // namespace lpda

@@ -1,8 +1,8 @@
 // The element schedule: every element's length and the spacing to the one
 // before it, worked out step by step from the stored values so that the
-// rounding accumulates along the array, then the summary page, the feeder
-// report while the design has changed since the last feeder match, and the
-// table.
+// rounding accumulates along the array (compute_element_schedule, which
+// lpda-model calls too), then the summary page, the feeder report while the
+// design has changed since the last feeder match, and the table.
 #include "console/console.h"
 #include "design/design_state.h"
 #include "design/fault_sites.h"
@@ -38,10 +38,9 @@ void print_row(float i) {
 
 }  // namespace
 
-void show_element_schedule() {
+void compute_element_schedule() {
     DesignState& s = design();
     float& i = dialog().loop_counter;
-    OutputBatch schedule;
 
     set_fault_site(site::schedule_lengths);
     float limit = to_single(Ext(s.element_count) + Ext(0.5f));
@@ -59,6 +58,14 @@ void show_element_schedule() {
         const std::size_t here = slot(Ext(i), s.spacings);
         s.spacings[here] = to_single(Ext(s.spacings[before]) * Ext(s.tau));
     }
+}
+
+void show_element_schedule() {
+    DesignState& s = design();
+    float& i = dialog().loop_counter;
+    OutputBatch schedule;
+
+    compute_element_schedule();
 
     print_design_summary();
     // Before the first feeder match there are no results to report.
@@ -70,7 +77,7 @@ void show_element_schedule() {
     print_text("Spacing", Separator::end_line);
 
     set_fault_site(site::schedule_rows);
-    limit = to_single(Ext(s.element_count) + Ext(0.5f));
+    const float limit = to_single(Ext(s.element_count) + Ext(0.5f));
     for (i = 1; i <= limit; next(i)) print_row(i);
 }
 

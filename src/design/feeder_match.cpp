@@ -1,18 +1,16 @@
 // The feeder match: from the desired R0 and the diameters to the required
 // and actual two-wire feeder spacing, impedance and input resistance, and the
-// report with the standing-wave ratio.
+// report with the standing-wave ratio. The calculation's three stretches
+// between the prompts are operations of their own, so that lpda-model runs
+// the same arithmetic with its options in place of the answers.
 #include "console/console.h"
 #include "design/design_state.h"
 #include "design/fault_sites.h"
 
 namespace lpda {
 
-void compute_feeder_match() {
+void compute_feeder_impedance() {
     DesignState& s = design();
-    s.design_changed = 0;
-    prompt_r0();
-    prompt_element_dia();
-
     set_fault_site(site::feeder_match + 4);
     s.sigma_mean = to_single(Ext(s.sigma) / sqrt(Ext(s.tau)));
 
@@ -28,21 +26,35 @@ void compute_feeder_match() {
     const Ext first_term = Ext(q) * Ext(s.r0);
     const Ext second_term = sqrt(Ext(q) * Ext(q) + Ext(1)) * Ext(s.r0);
     s.z0_required = to_single(first_term + second_term);
+}
 
-    prompt_feeder_dia();
-
+void compute_required_spacing() {
+    DesignState& s = design();
     set_fault_site(site::feeder_match + 9);
     s.spacing_required = to_single(power(Ext(10), Ext(s.z0_required) / Ext(276)) * Ext(s.feeder_dia) / Ext(2));
     s.spacing_actual = s.spacing_required;
+}
 
-    prompt_feeder_spacing();
-
+void compute_actual_feeder() {
+    DesignState& s = design();
     set_fault_site(site::feeder_match + 12);
     const float ratio = to_single(Ext(s.spacing_actual) / Ext(s.feeder_dia) * Ext(2));
     s.z0_actual = to_single(Ext(log10(ratio)) * Ext(276));
 
     set_fault_site(site::feeder_match + 13);
     s.r0_actual = to_single(Ext(s.z0_actual) / sqrt(Ext(s.z0_actual) / (Ext(s.z_avg) * Ext(s.sigma_mean) * Ext(4)) + Ext(1)));
+}
+
+void compute_feeder_match() {
+    DesignState& s = design();
+    s.design_changed = 0;
+    prompt_r0();
+    prompt_element_dia();
+    compute_feeder_impedance();
+    prompt_feeder_dia();
+    compute_required_spacing();
+    prompt_feeder_spacing();
+    compute_actual_feeder();
     dialog().feeder_matched = true;
 }
 

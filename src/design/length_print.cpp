@@ -13,9 +13,10 @@ std::string unsigned_digits(float v) { return number_string(v).substr(1); }
 
 }  // namespace
 
+float inches_cut(float x) { return to_single(floor(Ext(x) * Ext(1200)) / Ext(100)); }
+
 void print_inches(float x) {
-    const float hundredths = to_single(floor(Ext(x) * Ext(1200)) / Ext(100));
-    print_text(unsigned_digits(hundredths), Separator::stay);
+    print_text(unsigned_digits(inches_cut(x)), Separator::stay);
     print_text(" in", Separator::stay);
 }
 

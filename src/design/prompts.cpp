@@ -49,7 +49,12 @@ void prompt_alpha() {
     print_text("): ", Separator::stay);
     if (read_entry("") == 0.0f) return;
     s.design_changed = 1;
-    s.alpha = to_radians(dialog().entry_value);
+    apply_alpha(dialog().entry_value);
+}
+
+void apply_alpha(float degrees) {
+    DesignState& s = design();
+    s.alpha = to_radians(degrees);
     s.cot_alpha = cot(s.alpha);
     const Ext quarter_less = Ext(0.25f) - Ext(s.tau) / Ext(4);
     s.sigma = to_single(quarter_less * Ext(s.cot_alpha));

@@ -1,0 +1,75 @@
+// The analysis of a model: the sweep run in the engine, split over several
+// processes, and what a careful modeller reads from it: per frequency the
+// feed impedance, SWR, forward gain and front-to-back ratio; the band where
+// SWR <= 2; the checks of the model itself and the anomalies by frequency.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/nec_model.h"
+#include "model/nec_output.h"
+
+namespace lpda::model {
+
+struct SweepPoint {
+    double mhz = 0;
+    double r = 0;
+    double x = 0;
+    double swr = 0;
+    double gain_dbi = 0;
+    double fb_db = 0;
+    std::vector<std::string> anomalies;  // "F/B < 8 dB", "gain dip", "SWR spike"
+};
+
+struct Analysis {
+    std::vector<SweepPoint> points;
+    double swr_ref = 0;
+    int feeder_lines = 0;          // expected: elements - 1
+    int crossed_lines = 0;         // of those, reported crossed by the engine
+    std::optional<double> average_gain;  // free space only
+    double average_gain_mhz = 0;
+    double mean_r = 0;
+    double r0 = 0;                 // the feeder match's actual R0
+    double engine_seconds = 0;     // wall time while the engine processes ran
+    double engine_cpu_seconds = 0; // their CPU time, all processes together
+    double own_cpu_seconds = 0;    // lpda-model's own CPU time: decks, waiting, parsing, checks
+    double total_seconds = 0;      // wall time of the whole analysis
+    int jobs = 0;
+};
+
+// The engine tasks for a model: one deck per sweep frequency, and in free
+// space one more with the full-sphere pattern at the band's centre. The
+// engine shares nothing between frequencies, so one process per frequency
+// costs only a start-up of a few milliseconds, and a queue of small tasks
+// keeps every process busy to the end. The costliest come first: the sphere,
+// then the frequencies from the lowest up (at low frequencies fewer segment
+// pairs are far enough apart for the engine's approximate integration).
+struct SweepPlan {
+    std::vector<std::string> decks;
+    std::vector<std::vector<int>> indices;  // which sweep points each deck holds
+    int average_deck = -1;                  // the deck of the full sphere, -1 for none
+    double centre_mhz = 0;
+};
+SweepPlan plan_sweep(const NecModel& m);
+
+// Puts the engine's outputs together, in sweep order, and makes the checks.
+// Throws std::runtime_error when an output lacks what the plan asked for.
+Analysis analyse_outputs(const NecModel& m, const SweepPlan& plan, const std::vector<std::string>& outputs,
+                         double swr_ref);
+
+// The whole analysis: plan, run (at most `jobs` processes at once), parse, check.
+Analysis run_analysis(const NecModel& m, int jobs, double swr_ref, bool progress);
+
+// Gains and ratios from a pattern: forward at phi 0, backward at phi 180 at
+// the elevation of the forward maximum.
+void forward_and_back(const std::vector<PatternPoint>& pattern, double& gain, double& fb);
+
+double swr_of(double r, double x, double r_ref);
+
+std::string analysis_table(const Analysis& a);
+std::string analysis_summary(const NecModel& m, const Analysis& a);
+std::string analysis_csv(const Analysis& a);
+
+}  // namespace lpda::model

@@ -1,0 +1,110 @@
+// The cut list as a table and as CSV. The inches are the schedule's bracket
+// figures (print_inches: the length cut to hundredths, in the number format
+// without its sign position); everything else is exact arithmetic on those
+// hundredths, so that the millimetres and positions match what the dialog
+// shows.
+#include "model/cutlist.h"
+
+#include <cstdio>
+
+#include "console/console.h"
+#include "model/lengths.h"
+
+namespace lpda::model {
+
+namespace {
+
+// Thousandths of an inch as an exact decimal, trailing zeros dropped.
+std::string thousandths_text(std::int64_t thousandths) {
+    const bool negative = thousandths < 0;
+    const std::int64_t t = negative ? -thousandths : thousandths;
+    std::string text = (negative ? "-" : "") + std::to_string(t / 1000);
+    if (t % 1000 != 0) {
+        char fraction[8];
+        std::snprintf(fraction, sizeof fraction, "%03d", static_cast<int>(t % 1000));
+        text += ".";
+        text += fraction;
+        while (text.back() == '0') text.pop_back();
+    }
+    return text;
+}
+
+std::string inches_text(std::int64_t hundredths) { return thousandths_text(hundredths * 10); }
+
+// Half a length in hundredths, exactly: 421.71 -> 210.855.
+std::string half_inches_text(std::int64_t hundredths) { return thousandths_text(hundredths * 5); }
+
+std::string padded(const std::string& text, int width) {
+    return text.size() >= static_cast<std::size_t>(width) ? text : std::string(width - text.size(), ' ') + text;
+}
+
+std::string heading(const ModelDesign& d) {
+    const DesignState& s = d.state;
+    std::string h = "LPDA cut list:" + number_string(s.f_low) + " to" + number_string(s.f_high) + " MHz, tau" +
+                    number_string(s.tau) + ", sigma" + number_string(s.sigma) + ", " +
+                    std::to_string(d.lengths.size()) + " elements\n";
+    return h;
+}
+
+}  // namespace
+
+std::string schedule_inches(float feet) { return number_string(inches_cut(feet)).substr(1); }
+
+std::vector<CutRow> cut_rows(const ModelDesign& d) {
+    std::vector<CutRow> rows;
+    std::int64_t position = 0;
+    for (std::size_t i = 0; i < d.lengths.size(); ++i) {
+        CutRow row;
+        row.element = static_cast<int>(i + 1);
+        row.length_in = schedule_inches(d.lengths[i]);
+        row.length_h = hundredths_of(row.length_in);
+        if (i > 0) {
+            row.spacing_in = schedule_inches(d.spacings[i - 1]);
+            row.spacing_h = hundredths_of(row.spacing_in);
+            position += row.spacing_h;
+        }
+        row.position_h = position;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::string cutlist_table(const ModelDesign& d) {
+    const DesignState& s = d.state;
+    std::string out = heading(d);
+    out += "Lengths are tip to tip; half is each side of the boom; positions from element 1.\n\n";
+    out += " El.     Length                 Half            Spacing            Position\n";
+    out += "          in        mm        in        mm       in        mm       in        mm\n";
+    for (const CutRow& r : cut_rows(d)) {
+        out += padded(std::to_string(r.element), 3);
+        out += padded(r.length_in, 10) + padded(hundredths_to_mm(r.length_h), 10);
+        out += padded(half_inches_text(r.length_h), 10) + padded(hundredths_to_mm(r.length_h, 2), 10);
+        if (r.element == 1) out += padded("-", 9) + padded("-", 10);
+        else out += padded(r.spacing_in, 9) + padded(hundredths_to_mm(r.spacing_h), 10);
+        out += padded(inches_text(r.position_h), 9) + padded(hundredths_to_mm(r.position_h), 10) + "\n";
+    }
+    const std::string boom = schedule_inches(s.boom_length);
+    const std::string stub = schedule_inches(s.stub_length);
+    char spacing_mm[32];
+    std::snprintf(spacing_mm, sizeof spacing_mm, "%.1f", static_cast<double>(s.spacing_actual) * 25.4);
+    out += "\nBoom length (design):   " + boom + " in = " + hundredths_to_mm(hundredths_of(boom)) + " mm\n";
+    out += "Stub length:            " + stub + " in = " + hundredths_to_mm(hundredths_of(stub)) + " mm\n";
+    out += "Feeder spacing:        " + number_string(s.spacing_actual) + " in = " + spacing_mm +
+           " mm (centre to centre; Z0" + number_string(s.z0_actual) + " ohm, R0" + number_string(s.r0_actual) +
+           " ohm)\n";
+    return out;
+}
+
+std::string cutlist_csv(const ModelDesign& d) {
+    std::string out =
+        "element,length_in,spacing_in,position_in,length_mm,half_length_mm,spacing_mm,position_mm,half_length_in\n";
+    for (const CutRow& r : cut_rows(d)) {
+        out += std::to_string(r.element) + "," + r.length_in + "," + r.spacing_in + "," + inches_text(r.position_h) +
+               "," + hundredths_to_mm(r.length_h) + "," + hundredths_to_mm(r.length_h, 2) + "," +
+               (r.element == 1 ? std::string() : hundredths_to_mm(r.spacing_h)) + "," +
+               hundredths_to_mm(r.position_h) + "," + half_inches_text(r.length_h) + "\n";
+    }
+    return out;
+}
+
+}  // namespace lpda::model

@@ -1,0 +1,253 @@
+// lpda-model: the array that the lpda dialog designs, as a workshop cut
+// list, as a NEC-2 model, and as the engine's simulation of it, from the
+// dialog's own numbers. The command line is parsed with CLI11.
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "model/analysis.h"
+#include "model/cutlist.h"
+#include "model/engine_run.h"
+#include "model/lengths.h"
+#include "model/model_design.h"
+#include "model/nec_model.h"
+#include "model/output_file.h"
+#include "model/svg_report.h"
+
+namespace {
+
+using namespace lpda::model;
+
+// A usage error found after CLI11's own parsing (a malformed number).
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The options as typed; converted once parsing is done.
+struct Typed {
+    std::string low, high, tau = "0.9", sigma, alpha;
+    std::string r0 = "200", element_dia = "0.125", feeder_dia = "0.125", feeder_spacing;
+    bool csv = false;
+    std::string output;
+    int points = 0;
+    std::string stub = "shorted", stub_length, height;
+    bool uncrossed = false;
+    int jobs = 0;
+    std::string swr_ref, csv_file, svg_file;
+};
+
+float number_option(const std::string& name, const std::string& text) {
+    const auto v = parse_number(text);
+    if (!v) throw UsageError(name + ": '" + text + "' is not a number of 0 or more");
+    return *v;
+}
+
+float length_option(const std::string& name, const std::string& text) {
+    const auto v = parse_inches(text);
+    if (!v) throw UsageError(name + ": '" + text + "' is not a positive length (inches, or with mm, cm, m, in, ft)");
+    return *v;
+}
+
+DesignRequest design_request(const Typed& t) {
+    DesignRequest r;
+    r.f_low = number_option("--low", t.low);
+    r.f_high = number_option("--high", t.high);
+    r.tau = number_option("--tau", t.tau);
+    if (!t.sigma.empty()) r.sigma = number_option("--sigma", t.sigma);
+    if (!t.alpha.empty()) r.alpha_degrees = number_option("--alpha", t.alpha);
+    r.r0 = number_option("--r0", t.r0);
+    r.element_dia = length_option("--element-dia", t.element_dia);
+    r.feeder_dia = length_option("--feeder-dia", t.feeder_dia);
+    if (!t.feeder_spacing.empty()) r.feeder_spacing = length_option("--feeder-spacing", t.feeder_spacing);
+    return r;
+}
+
+std::string asked(const Typed& t) {
+    std::string a = "--low " + t.low + " --high " + t.high + " --tau " + t.tau;
+    if (!t.alpha.empty()) a += " --alpha " + t.alpha;
+    else a += " --sigma " + (t.sigma.empty() ? std::string("0.05") : t.sigma);
+    a += " --r0 " + t.r0 + " --element-dia " + t.element_dia + " --feeder-dia " + t.feeder_dia;
+    if (!t.feeder_spacing.empty()) a += " --feeder-spacing " + t.feeder_spacing;
+    return a;
+}
+
+ModelOptions model_options(const Typed& t) {
+    ModelOptions o;
+    o.points = t.points;
+    o.stub = t.stub == "shorted";
+    if (!t.stub_length.empty()) o.stub_inches = length_option("--stub-length", t.stub_length);
+    if (!t.height.empty()) {
+        const float h = number_option("--height", t.height);
+        if (!(h > 0)) throw UsageError("--height: must be above 0 metres");
+        o.height_m = h;
+    }
+    o.crossed = !t.uncrossed;
+    return o;
+}
+
+void add_design_options(CLI::App* app, Typed& t) {
+    app->add_option("--low", t.low, "lowest frequency, MHz")->required()->type_name("MHZ")->group("Design");
+    app->add_option("--high", t.high, "highest frequency, MHz")->required()->type_name("MHZ")->group("Design");
+    app->add_option("--tau", t.tau, "scale factor TAU (default 0.9)")->type_name("TAU")->group("Design");
+    auto* sigma = app->add_option("--sigma", t.sigma, "spacing factor SIGMA (default 0.05)")->type_name("SIGMA")->group("Design");
+    auto* alpha = app->add_option("--alpha", t.alpha, "half apex angle instead of SIGMA, degrees")->type_name("DEG")->group("Design");
+    sigma->excludes(alpha);
+    alpha->excludes(sigma);
+    app->add_option("--r0", t.r0, "desired input resistance R0 (default 200)")->type_name("OHMS")->group("Feeder");
+    app->add_option("--element-dia", t.element_dia, "element diameter (default 0.125 in)")->type_name("LEN")->group("Feeder");
+    app->add_option("--feeder-dia", t.feeder_dia, "feeder wire diameter (default 0.125 in)")->type_name("LEN")->group("Feeder");
+    app->add_option("--feeder-spacing", t.feeder_spacing, "feeder wire spacing (default: the required spacing)")
+        ->type_name("LEN")->group("Feeder");
+    app->footer("A LEN is in inches, or carries a unit: 12.7mm, 1.27cm, 0.0127m, 0.5in, 1ft.");
+}
+
+void add_model_options(CLI::App* app, Typed& t) {
+    app->add_option("--points", t.points, "frequencies in the sweep, --low to --high (default: a step of about 0.25 MHz at 30 MHz, scaled with frequency)")
+        ->type_name("N")->check(CLI::Range(2, 100000))->group("Model");
+    app->add_option("--stub", t.stub, "termination behind the longest element (default shorted)")
+        ->type_name("shorted|none")->check(CLI::IsMember({"shorted", "none"}))->group("Model");
+    app->add_option("--stub-length", t.stub_length, "length of the shorted stub (default: the design's stub length)")
+        ->type_name("LEN")->group("Model");
+    app->add_option("--height", t.height, "height over average ground, metres (default: free space)")->type_name("M")->group("Model");
+    app->add_flag("--uncrossed-feeder", t.uncrossed, "model the feeder NOT transposed, to see the fault that the checks catch")
+        ->group("Model");
+}
+
+void write_out(const std::string& path, const std::string& text) {
+    if (path.empty() || path == "-") {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+        if (std::ferror(stdout)) throw std::runtime_error("cannot write to standard output");
+        return;
+    }
+    OutputFile file(path);
+    file.commit(text);
+}
+
+void print_warnings(const NecModel& m) {
+    for (const std::string& w : m.warnings) std::fprintf(stderr, "lpda-model: warning: %s\n", w.c_str());
+}
+
+int default_jobs() {
+    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    return cores > 0 ? static_cast<int>(cores) : 1;
+}
+
+int run(int argc, char** argv) {
+    CLI::App app{"lpda-model: the designed log-periodic dipole array as a cut list, a NEC-2 model and its simulation",
+                 "lpda-model"};
+    app.set_version_flag("--version", std::string("lpda-model ") + LPDA_VERSION);
+    app.require_subcommand(1, 1);
+    Typed t;
+    CLI::App* cutlist = app.add_subcommand("cutlist", "the workshop cut list: element lengths, half lengths, spacings and positions in mm and in");
+    add_design_options(cutlist, t);
+    cutlist->add_flag("--csv", t.csv, "print CSV instead of the table");
+    CLI::App* nec = app.add_subcommand("nec", "a NEC-2 deck of the array, to standard output or a file");
+    add_design_options(nec, t);
+    add_model_options(nec, t);
+    nec->add_option("-o,--output", t.output, "write the deck to FILE")->type_name("FILE");
+    CLI::App* analyse = app.add_subcommand("analyse", "run the model in nec2c across the band and check it");
+    analyse->alias("analyze");
+    add_design_options(analyse, t);
+    add_model_options(analyse, t);
+    analyse->add_option("--jobs", t.jobs, "engine processes at once (default: the cores)")->type_name("N")->check(CLI::Range(1, 1024));
+    analyse->add_option("--swr-ref", t.swr_ref, "SWR reference resistance (default: --r0)")->type_name("OHMS");
+    analyse->add_option("--csv", t.csv_file, "write the table as CSV to FILE")->type_name("FILE");
+    analyse->add_option("--svg", t.svg_file, "draw SWR, gain and F/B and the array to FILE")->type_name("FILE");
+
+    // CLI11 reads an unknown word where a subcommand belongs as a missing
+    // subcommand; say what it is.
+    if (argc > 1 && argv[1][0] != '-') {
+        bool known = false;
+        for (const CLI::App* sub : app.get_subcommands({})) known = known || sub->check_name(argv[1]);
+        if (!known) {
+            std::fprintf(stderr, "lpda-model: unknown subcommand '%s' (see lpda-model --help)\n", argv[1]);
+            return 2;
+        }
+    }
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        const CLI::App* where = app.get_subcommands().empty() ? &app : app.get_subcommands().front();
+        const std::string help = where == &app ? "lpda-model --help" : "lpda-model " + where->get_name() + " --help";
+        std::fprintf(stderr, "lpda-model: %s (see %s)\n", e.what(), help.c_str());
+        return 2;
+    }
+    CLI::App* chosen = app.get_subcommands().front();
+    const std::string help = "lpda-model " + chosen->get_name() + " --help";
+    DesignRequest request;
+    ModelOptions options;
+    double swr_ref = 0;
+    try {
+        request = design_request(t);
+        options = model_options(t);
+        if (!t.swr_ref.empty()) {
+            swr_ref = number_option("--swr-ref", t.swr_ref);
+            if (!(swr_ref > 0)) throw UsageError("--swr-ref: must be above 0 ohms");
+        }
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "lpda-model: %s (see %s)\n", e.what(), help.c_str());
+        return 2;
+    }
+
+    ModelDesign design;
+    try {
+        design = compute_model_design(request);
+    } catch (const DesignFault& fault) {
+        std::fprintf(stderr, "lpda-model: %s, for %s\n", fault.what(), asked(t).c_str());
+        return 1;
+    }
+
+    if (chosen == cutlist) {
+        write_out("", t.csv ? cutlist_csv(design) : cutlist_table(design));
+        return 0;
+    }
+    const NecModel model = build_nec_model(design, options, LPDA_VERSION);
+    if (chosen == nec) {
+        print_warnings(model);
+        write_out(t.output, nec_deck(model));
+        return 0;
+    }
+    // The outputs are opened first, so that one that cannot be written is
+    // found before the engine runs; from here a Ctrl-C ends the run through
+    // Interrupted, which removes their temporary files.
+    const StopSignalScope stop_signals;
+    std::optional<OutputFile> csv_out, svg_out;
+    if (!t.csv_file.empty()) csv_out.emplace(t.csv_file);
+    if (!t.svg_file.empty()) svg_out.emplace(t.svg_file);
+    print_warnings(model);
+    const int jobs = t.jobs > 0 ? t.jobs : default_jobs();
+    const Analysis a = run_analysis(model, jobs, swr_ref > 0 ? swr_ref : design.state.r0, isatty(2) != 0);
+    // The files first: a standard output that goes away (| head) does not
+    // cost them.
+    if (csv_out) csv_out->commit(analysis_csv(a));
+    if (svg_out) svg_out->commit(analysis_svg(model, a));
+    write_out("", analysis_table(a) + "\n" + analysis_summary(model, a));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const Interrupted& stop) {
+        std::fprintf(stderr, "lpda-model: interrupted; the engine processes are ended\n");
+        return 128 + stop.signal_number;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "lpda-model: %s\n", e.what());
+        return 1;
+    }
+}

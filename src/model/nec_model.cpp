@@ -1,0 +1,179 @@
+// Builds the NEC-2 model of the designed array and writes its cards.
+#include "model/nec_model.h"
+
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include "console/console.h"
+
+namespace lpda::model {
+
+namespace {
+
+constexpr double metres_per_foot = 0.3048;
+constexpr double metres_per_inch = 0.0254;
+constexpr double light_speed = 299.792458;  // metres per microsecond: lambda = c / MHz
+
+std::string num(double v) {
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.7g", v);
+    return buffer;
+}
+
+std::string wire(int tag, int segments, double x, double y1, double y2, double z, double radius) {
+    return "GW " + std::to_string(tag) + " " + std::to_string(segments) + " " + num(x) + " " + num(y1) + " " +
+           num(z) + " " + num(x) + " " + num(y2) + " " + num(z) + " " + num(radius) + "\n";
+}
+
+// About 21 segments per wavelength at the highest frequency, odd, at least 9.
+int segments_for(double length, double lambda_min) {
+    int n = static_cast<int>(std::ceil(length / lambda_min * 21.0));
+    if (n < 9) n = 9;
+    if (n % 2 == 0) ++n;
+    return n;
+}
+
+void check_segments(NecModel& m, const std::string& name, double length, int segments) {
+    const double seg = length / segments;
+    const double lambda_min = light_speed / m.f_high;
+    const double lambda_max = light_speed / m.f_low;
+    char text[200];
+    if (seg > 0.1 * lambda_min) {
+        std::snprintf(text, sizeof text, "%s: segments of %.4g m are longer than 0.1 wavelength at %.6g MHz",
+                      name.c_str(), seg, m.f_high);
+        m.warnings.push_back(text);
+    }
+    if (seg < 1e-3 * lambda_max) {
+        std::snprintf(text, sizeof text, "%s: segments of %.4g m are shorter than 0.001 wavelength at %.6g MHz",
+                      name.c_str(), seg, m.f_low);
+        m.warnings.push_back(text);
+    }
+    if (seg < 8 * m.radius) {
+        std::snprintf(text, sizeof text, "%s: segments of %.4g m are shorter than 8 wire radii (%.4g m)",
+                      name.c_str(), seg, 8 * m.radius);
+        m.warnings.push_back(text);
+    }
+}
+
+}  // namespace
+
+int default_points(double f_low, double f_high) {
+    // About 0.25 MHz at the top of HF, scaled with frequency: narrow anomalies
+    // are a few hundred kHz wide there and proportionally wider higher up.
+    const double step = 0.25 * f_high / 30.0;
+    const int n = static_cast<int>(std::ceil((f_high - f_low) / step - 1e-9)) + 1;
+    return n < 2 ? 2 : n;
+}
+
+NecModel build_nec_model(const ModelDesign& d, const ModelOptions& o, const std::string& version) {
+    const DesignState& s = d.state;
+    NecModel m;
+    m.design = d;
+    m.version = version;
+    m.f_low = s.f_low;
+    m.f_high = s.f_high;
+    if (!(m.f_low > 0) || !(m.f_high > m.f_low))
+        throw std::runtime_error("the model needs 0 < --low < --high");
+    if (d.lengths.size() < 2)
+        throw std::runtime_error("the design has " + std::to_string(d.lengths.size()) +
+                                 " element(s); a model needs at least 2");
+    if (d.lengths.size() > 300)
+        throw std::runtime_error("the design has " + std::to_string(d.lengths.size()) +
+                                 " elements; more than 300 is beyond what the engine can run in reasonable time");
+    m.points = o.points > 0 ? o.points : default_points(m.f_low, m.f_high);
+    if (m.points < 2) throw std::runtime_error("--points must be at least 2");
+    m.step = (m.f_high - m.f_low) / (m.points - 1);
+    m.radius = s.element_dia * metres_per_inch / 2;
+    m.ground = o.height_m.has_value();
+    m.z = o.height_m.value_or(0.0);
+    m.feeder_z0 = s.z0_actual;
+    m.crossed = o.crossed;
+    m.stub = o.stub;
+    m.stub_length = (o.stub_inches ? static_cast<double>(*o.stub_inches) * metres_per_inch
+                                   : static_cast<double>(s.stub_length) * metres_per_foot);
+    if (!(m.feeder_z0 > 0)) throw std::runtime_error("the feeder's Z0 is not positive; check --feeder-spacing");
+
+    const double lambda_min = light_speed / m.f_high;
+    double x = 0;
+    for (std::size_t i = 0; i < d.lengths.size(); ++i) {
+        if (i > 0) x += static_cast<double>(d.spacings[i - 1]) * metres_per_foot;
+        ElementWire w;
+        w.tag = static_cast<int>(i + 1);
+        w.x = x;
+        w.length = static_cast<double>(d.lengths[i]) * metres_per_foot;
+        w.segments = segments_for(w.length, lambda_min);
+        m.elements.push_back(w);
+        check_segments(m, "element " + std::to_string(w.tag), w.length, w.segments);
+    }
+    if (m.stub) {
+        // One short segment two longest wavelengths behind the array: far
+        // enough not to couple, long enough for the engine's rules.
+        m.dummy_tag = static_cast<int>(m.elements.size()) + 1;
+        m.dummy_length = std::max(lambda_min / 21.0, 10 * m.radius);
+        m.dummy_x = -2 * light_speed / m.f_low;
+        check_segments(m, "the stub's end wire", m.dummy_length, 1);
+    }
+    return m;
+}
+
+int total_segments(const NecModel& m) {
+    int n = m.stub ? 1 : 0;
+    for (const ElementWire& w : m.elements) n += w.segments;
+    return n;
+}
+
+std::string deck_structure(const NecModel& m) {
+    const DesignState& s = m.design.state;
+    const DesignRequest& r = m.design.request;
+    std::string deck;
+    deck += "CM LPDA by lpda-model " + m.version + "\n";
+    deck += "CM design:" + number_string(s.f_low) + " to" + number_string(s.f_high) + " MHz, tau" +
+            number_string(s.tau) + ", sigma" + number_string(s.sigma) +
+            (r.alpha_degrees ? ", from alpha" + number_string(*r.alpha_degrees) + " deg" : std::string()) + ", " +
+            std::to_string(m.elements.size()) + " elements\n";
+    deck += "CM feeder: R0" + number_string(s.r0) + " ohm, element dia" + number_string(s.element_dia) +
+            " in, feeder dia" + number_string(s.feeder_dia) + " in, spacing" + number_string(s.spacing_actual) +
+            " in, Z0" + number_string(s.z0_actual) + " ohm, " + (m.crossed ? "crossed" : "NOT crossed") + "\n";
+    deck += "CM stub: " + (m.stub ? "shorted, " + num(m.stub_length) + " m" : std::string("none")) + "\n";
+    deck += "CM " + (m.ground ? "over average ground (er 13, 0.005 S/m) at " + num(m.z) + " m" : std::string("free space")) +
+            "; metres; boom along +X, forward is +X\n";
+    deck += "CE\n";
+    for (const ElementWire& w : m.elements) deck += wire(w.tag, w.segments, w.x, -w.length / 2, w.length / 2, m.z, m.radius);
+    if (m.stub) deck += wire(m.dummy_tag, 1, m.dummy_x, -m.dummy_length / 2, m.dummy_length / 2, m.z, m.radius);
+    deck += m.ground ? "GE 1\nGN 2 0 0 0 13 0.005\n" : "GE 0\nGN -1\n";
+    const double z0 = m.crossed ? -m.feeder_z0 : m.feeder_z0;
+    for (std::size_t i = 0; i + 1 < m.elements.size(); ++i) {
+        const ElementWire& a = m.elements[i];
+        const ElementWire& b = m.elements[i + 1];
+        deck += "TL " + std::to_string(a.tag) + " " + std::to_string(a.centre()) + " " + std::to_string(b.tag) + " " +
+                std::to_string(b.centre()) + " " + num(z0) + " " + num(b.x - a.x) + " 0 0 0 0\n";
+    }
+    if (m.stub) {
+        const ElementWire& a = m.elements.front();
+        deck += "TL " + std::to_string(a.tag) + " " + std::to_string(a.centre()) + " " + std::to_string(m.dummy_tag) +
+                " 1 " + num(m.feeder_z0) + " " + num(m.stub_length) + " 0 0 1E6 0\n";
+    }
+    const ElementWire& front = m.elements.back();
+    deck += "EX 0 " + std::to_string(front.tag) + " " + std::to_string(front.centre()) + " 0 1 0\n";
+    deck += "PT -1\n";
+    return deck;
+}
+
+std::string deck_sweep(const NecModel& m, int n, double f0, double df) {
+    std::string deck = "FR 0 " + std::to_string(n) + " 0 0 " + num(f0) + " " + num(df) + "\n";
+    // Free space: the two directions along the boom. Over ground: the
+    // elevation cut through both, every 2 degrees above the horizon.
+    deck += m.ground ? "RP 0 46 2 1000 0 0 2 180\n" : "RP 0 1 2 1000 90 0 0 180\n";
+    return deck;
+}
+
+std::string deck_average_gain(double mhz) {
+    return "FR 0 1 0 0 " + num(mhz) + " 0\nRP 0 37 73 1001 0 0 5 5\n";
+}
+
+std::string nec_deck(const NecModel& m) {
+    return deck_structure(m) + deck_sweep(m, m.points, m.f_low, m.step) + "EN\n";
+}
+
+}  // namespace lpda::model

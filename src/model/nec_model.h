@@ -1,0 +1,75 @@
+// The array as a NEC-2 model: one wire per element along Y, the boom along
+// +X with the longest element at x = 0, the crossed feeder and the shorted
+// stub as transmission lines, and the NEC-2 cards that describe it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/model_design.h"
+
+namespace lpda::model {
+
+struct ModelOptions {
+    int points = 0;                       // 0: the default step
+    bool stub = true;                     // --stub shorted|none
+    std::optional<float> stub_inches;     // --stub-length; default the summary's
+    std::optional<double> height_m;       // --height: over average ground
+    bool crossed = true;                  // false only to show what an uncrossed feeder does
+};
+
+struct ElementWire {
+    int tag = 0;
+    double x = 0;          // metres along the boom
+    double length = 0;     // metres, tip to tip
+    int segments = 0;      // odd
+    int centre() const { return segments / 2 + 1; }
+};
+
+struct NecModel {
+    std::vector<ElementWire> elements;  // element 1 (longest) first
+    double radius = 0;       // metres
+    double z = 0;            // height of every wire, 0 in free space
+    bool ground = false;
+    double feeder_z0 = 0;    // ohms, the feeder match's actual Z0
+    bool crossed = true;
+    bool stub = true;
+    double stub_length = 0;  // metres
+    int dummy_tag = 0;       // the one-segment wire that ends the stub
+    double dummy_x = 0;
+    double dummy_length = 0;
+    double f_low = 0;
+    double f_high = 0;
+    int points = 0;
+    double step = 0;         // MHz between points
+    std::vector<std::string> warnings;
+    std::string version;
+    ModelDesign design;
+};
+
+// Throws std::runtime_error for a design that cannot be modelled (fewer than
+// two elements, bad sweep).
+NecModel build_nec_model(const ModelDesign& d, const ModelOptions& o, const std::string& version);
+
+// The default number of sweep points for a band.
+int default_points(double f_low, double f_high);
+
+int total_segments(const NecModel& m);
+
+// The cards up to and including the source: comments, geometry, ground,
+// feeder, stub and source.
+std::string deck_structure(const NecModel& m);
+
+// The sweep cards for frequencies f0, f0 + df, ... (n of them) with forward
+// and backward gain (or an elevation cut in the forward and backward
+// directions over ground).
+std::string deck_sweep(const NecModel& m, int n, double f0, double df);
+
+// A full-sphere pattern with the average-gain flag at one frequency.
+std::string deck_average_gain(double mhz);
+
+// The whole deck of the nec subcommand: structure, the full sweep, EN.
+std::string nec_deck(const NecModel& m);
+
+}  // namespace lpda::model

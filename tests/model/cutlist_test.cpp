@@ -1,0 +1,146 @@
+// The cut list against the dialog's own element schedule: for a table of
+// designs, lpda-model's length_in and spacing_in are the figures the dialog
+// prints in brackets, digit for digit, and the millimetres and positions
+// follow from them exactly.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/cutlist.h"
+#include "model/lengths.h"
+#include "model/model_design.h"
+#include "model_run.h"
+
+namespace lpda::model {
+namespace {
+
+struct Design {
+    const char* name;
+    std::string low, high, tau, sigma, alpha;  // alpha instead of sigma when not empty
+};
+
+void PrintTo(const Design& d, std::ostream* os) { *os << d.name; }
+
+// The inches a length text of the schedule shows: the figure in brackets,
+// or for a length under a foot the inches alone (" 11.95 in").
+std::string shown_inches(const std::string& text) {
+    std::smatch m;
+    if (std::regex_search(text, m, std::regex(R"(\((\S+) in\))"))) return m[1];
+    if (std::regex_match(text, m, std::regex(R"(\s*(\S+) in\s*)"))) return m[1];
+    return "?" + text;
+}
+
+// The dialog's schedule rows: {length, spacing} inches per row, spacing
+// empty for element 1. The dialog is run on a pipe: the answers, an A
+// command for ALPHA, then an empty answer for the schedule. Length texts
+// start in column 5, spacing texts in column 35.
+std::vector<std::pair<std::string, std::string>> dialog_schedule(const Design& d) {
+    std::string input = d.low + "\n" + d.high + "\n" + d.tau + "\n" + (d.alpha.empty() ? d.sigma : "") + "\n";
+    if (!d.alpha.empty()) input += "A\n" + d.alpha + "\n";
+    input += "\n";
+    const test::Result r = test::run(LPDA_BINARY, {}, {}, input);
+    std::vector<std::pair<std::string, std::string>> rows;
+    const std::size_t header = r.out.rfind("El.  Length");
+    if (header == std::string::npos) return rows;
+    std::istringstream lines(r.out.substr(header));
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() < 36 || !std::regex_match(line.substr(0, 4), std::regex(R"( \d+ *)"))) break;
+        const std::string spacing = line.substr(34);
+        rows.emplace_back(shown_inches(line.substr(4, 30)), spacing == "  - " ? "" : shown_inches(spacing));
+    }
+    return rows;
+}
+
+DesignRequest request_of(const Design& d) {
+    DesignRequest r;
+    r.f_low = std::stof(d.low);
+    r.f_high = std::stof(d.high);
+    r.tau = std::stof(d.tau);
+    if (d.alpha.empty()) r.sigma = std::stof(d.sigma);
+    else r.alpha_degrees = std::stof(d.alpha);
+    return r;
+}
+
+class CutListAgainstDialog : public testing::TestWithParam<Design> {};
+
+TEST_P(CutListAgainstDialog, inches_are_the_schedules_bracket_figures) {
+    const Design& d = GetParam();
+    const auto dialog = dialog_schedule(d);
+    ASSERT_FALSE(dialog.empty()) << "no schedule rows read from the dialog";
+    const std::vector<CutRow> rows = cut_rows(compute_model_design(request_of(d)));
+    ASSERT_EQ(rows.size(), dialog.size());
+    std::int64_t position = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].length_in, dialog[i].first) << "element " << i + 1;
+        EXPECT_EQ(rows[i].spacing_in, dialog[i].second) << "element " << i + 1;
+        position += rows[i].spacing_h;
+        EXPECT_EQ(rows[i].position_h, position) << "element " << i + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Designs, CutListAgainstDialog,
+    testing::Values(Design{"worked_example", "14", "30", "0.9", "0.05", ""},
+                    Design{"hf_24_elements", "3.5", "30", "0.9", "0.05", ""},
+                    Design{"six_metres", "50", "54", "0.85", "0.06", ""},
+                    Design{"two_metres_high_tau", "144", "148", "0.95", "0.17", ""},
+                    Design{"from_alpha", "14", "30", "0.88", "", "20"},
+                    Design{"more_than_30_elements", "3", "30", "0.95", "0.1", ""}),
+    [](const testing::TestParamInfo<Design>& param) { return std::string(param.param.name); });
+
+TEST(CutList, millimetres_follow_exactly_from_the_hundredths_of_an_inch) {
+    // 1 in = 25.4 mm exactly; tenths of a millimetre rounded half up.
+    const std::vector<std::tuple<std::int64_t, int, std::string>> cases = {
+        {42171, 1, "10711.4"},  // 10711.434
+        {42171, 2, "5355.7"},   // 5355.717
+        {25, 1, "6.4"},         // 6.35 exactly: the half goes up
+        {0, 1, "0.0"},
+        {100, 1, "25.4"},
+        {-25, 1, "-6.4"},
+    };
+    for (const auto& [h, divisor, mm] : cases) EXPECT_EQ(hundredths_to_mm(h, divisor), mm) << h << " / " << divisor;
+}
+
+TEST(CutList, csv_has_the_named_columns_and_one_row_per_element) {
+    const test::Result r = test::run_model({"cutlist", "--low", "14", "--high", "30", "--csv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "element,length_in,spacing_in,position_in,length_mm,half_length_mm,spacing_mm,position_mm,"
+                    "half_length_in");
+    std::vector<std::string> rows;
+    while (std::getline(lines, line)) rows.push_back(line);
+    ASSERT_EQ(rows.size(), 10u);
+    EXPECT_EQ(rows.front(), "1,421.71,,0,10711.4,5355.7,,0.0,210.855");
+    EXPECT_EQ(rows.back(), "10,163.38,18.15,258.3,4149.9,2074.9,461.0,6560.8,81.69");
+}
+
+TEST(CutList, table_ends_with_the_boom_the_stub_and_the_feeder_spacing) {
+    const test::Result r = test::run_model({"cutlist", "--low", "14", "--high", "30", "--feeder-spacing", "2in"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Boom length (design):   264.77 in = 6725.2 mm"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Stub length:            105.42 in = 2677.7 mm"), std::string::npos) << r.out;
+    // The feeder match's figures for a 2 in spacing: Z0 415.4214, R0 197.5655.
+    EXPECT_NE(r.out.find("Feeder spacing:         2 in = 50.8 mm"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Z0 415.4214 ohm, R0 197.5655 ohm"), std::string::npos) << r.out;
+}
+
+TEST(CutList, lengths_with_units_are_inches_as_the_nearest_single) {
+    EXPECT_EQ(parse_inches("0.5in"), 0.5f);
+    EXPECT_EQ(parse_inches("0.125"), 0.125f);
+    EXPECT_EQ(parse_inches("12.7mm"), 0.5f);
+    EXPECT_EQ(parse_inches("1.27cm"), 0.5f);
+    EXPECT_EQ(parse_inches("1ft"), 12.0f);
+    for (const char* bad : {"", "mm", "12.7 mm", "-1mm", "0", "12.7yd", "0x10", "inf", "nan", " 1"})
+        EXPECT_FALSE(parse_inches(bad).has_value()) << "'" << bad << "'";
+}
+
+}  // namespace
+}  // namespace lpda::model
