@@ -29,8 +29,8 @@ int make(const std::string& program, const std::string& include_path, const std:
     const std::string input = write_input_file(work_dir, "typical_session.input", typical_session_input);
     const ProcessRun run = run_process(program, input, OutputTo::pipe);
     if (run.status != 0 || run.output.empty()) {
-        std::fprintf(stderr, "make_reference_output: %s ended with status %d after %zu bytes\n",
-                     program.c_str(), run.status, run.output.size());
+        std::fprintf(stderr, "make_reference_output: %s ended with status %d after %zu bytes\n", program.c_str(),
+                     run.status, run.output.size());
         return 1;
     }
     // One line per write: each line with its CR LF; the rest after the last
@@ -49,7 +49,8 @@ int make(const std::string& program, const std::string& include_path, const std:
            "#include <string_view>\n"
            "namespace lpda {\n"
            "inline constexpr std::string_view reference_output_lines[] = {\n";
-    for (std::string_view line : lines) out << "    std::string_view(" << c_literal(line) << ", " << line.size() << "),\n";
+    for (std::string_view line : lines)
+        out << "    std::string_view(" << c_literal(line) << ", " << line.size() << "),\n";
     out << "};\n}  // namespace lpda\n";
     return out ? 0 : 1;
 }

@@ -59,15 +59,16 @@ int main() {
 
     print_section("lpda-model analyse, 3.5-30 MHz design (" + std::to_string(m.elements.size()) + " elements, " +
                   std::to_string(total_segments(m)) + " segments, " + std::to_string(m.points) + " frequencies)");
-    print_row({"engine time per frequency (one process)", fixed(per_frequency * 1000, 0) + " ms", "", 0, "", Verdict::none});
+    print_row(
+        {"engine time per frequency (one process)", fixed(per_frequency * 1000, 0) + " ms", "", 0, "", Verdict::none});
     print_row({"whole analysis, 8 processes", fixed(total, 2) + " s", "engine/8 " + fixed(engine_over_jobs, 2) + " s",
                total / engine_over_jobs, "<= 1.5x", total <= 1.5 * engine_over_jobs ? Verdict::pass : Verdict::miss});
     print_row({"engine time per frequency, 8 processes at once", fixed(per_frequency_side_by_side * 1000, 0) + " ms",
                "alone " + fixed(per_frequency * 1000, 0) + " ms", per_frequency_side_by_side / per_frequency, "",
                Verdict::none});
     print_row({"whole analysis against its engine CPU time / 8", fixed(total, 2) + " s",
-               "engine CPU/8 " + fixed(a.engine_cpu_seconds / jobs, 2) + " s", total / (a.engine_cpu_seconds / jobs), "",
-               Verdict::none});
+               "engine CPU/8 " + fixed(a.engine_cpu_seconds / jobs, 2) + " s", total / (a.engine_cpu_seconds / jobs),
+               "", Verdict::none});
     print_row({"companion's own work (CPU) share of the whole", fixed(own / total * 100, 2) + " %",
                "whole " + fixed(total, 2) + " s", 0, "< 5 %", own < 0.05 * total ? Verdict::pass : Verdict::miss});
     print_note("engine/8 = engine time per frequency alone x (frequencies + the full-sphere pattern) / 8; the");

@@ -33,8 +33,8 @@ struct Timing {
 // Runs each program `runs` times, alternating between them so that a change
 // of machine load or clock speed hits all alike; a few runs first warm the
 // caches and are not counted.
-std::vector<Timing> time_alternating(const std::vector<std::string>& programs, const std::string& input,
-                                     OutputTo to, int runs) {
+std::vector<Timing> time_alternating(const std::vector<std::string>& programs, const std::string& input, OutputTo to,
+                                     int runs) {
     std::vector<std::vector<double>> times(programs.size());
     std::vector<Timing> result(programs.size());
     const int warm_up = std::max(2, runs / 20);
@@ -183,7 +183,8 @@ void long_sessions(const std::string& build, const std::string& dir, int runs) {
                fixed(growth_low, 1) + "-" + fixed(growth_high, 1) + "x",
                growth >= growth_low && growth <= growth_high ? Verdict::pass : Verdict::miss});
     print_note("per command = (session time - time of start-up and Ctrl-C alone) / commands; medians of " +
-               std::to_string(3 * rounds) + " runs (10 000: " + std::to_string(rounds) + "), taken in alternating rounds.");
+               std::to_string(3 * rounds) + " runs (10 000: " + std::to_string(rounds) +
+               "), taken in alternating rounds.");
 }
 
 void peak_memory(const std::string& build, const std::string& dir) {

@@ -81,8 +81,7 @@ ProcessRun run_process(const std::vector<std::string>& args, const std::string& 
         ::close(pipe_fds[0]);
     }
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     run.seconds = now_seconds() - start;
     run.status = decode_status(status);
     return run;

@@ -16,9 +16,9 @@ enum class OutputTo {
 };
 
 struct ProcessRun {
-    double seconds = 0;   // spawn to reaped, wall clock
-    int status = -1;      // exit status, or 128 + signal
-    std::string output;   // what it wrote, for OutputTo::pipe
+    double seconds = 0;  // spawn to reaped, wall clock
+    int status = -1;     // exit status, or 128 + signal
+    std::string output;  // what it wrote, for OutputTo::pipe
 };
 
 // Runs argv[0] (no PATH search) with the arguments argv[1...]. Standard error

@@ -8,16 +8,14 @@ namespace lpda {
 
 void print_section(const std::string& title) {
     std::printf("\n== %s\n", title.c_str());
-    std::printf("%-46s %-18s %-24s %8s  %-9s %s\n", "figure", "measured", "reference", "ratio",
-                "target", "result");
+    std::printf("%-46s %-18s %-24s %8s  %-9s %s\n", "figure", "measured", "reference", "ratio", "target", "result");
 }
 
 void print_row(const ReportRow& row) {
     const std::string ratio = row.ratio > 0 ? fixed(row.ratio, 2) + "x" : "-";
     const char* verdict = row.verdict == Verdict::pass ? "PASS" : row.verdict == Verdict::miss ? "MISS" : "";
-    std::printf("%-46s %-18s %-24s %8s  %-9s %s\n", row.figure.c_str(), row.measured.c_str(),
-                row.reference.c_str(), ratio.c_str(), row.target.empty() ? "-" : row.target.c_str(),
-                verdict);
+    std::printf("%-46s %-18s %-24s %8s  %-9s %s\n", row.figure.c_str(), row.measured.c_str(), row.reference.c_str(),
+                ratio.c_str(), row.target.empty() ? "-" : row.target.c_str(), verdict);
     std::fflush(stdout);
 }
 

@@ -13,13 +13,13 @@ namespace {
 
 // One menu answer each, with the answers to the prompts it asks.
 constexpr std::array<std::string_view, 8> command_mix = {
-    "T\n0.9\n",        // TAU, stored again: the feeder report shows in later schedules
-    "\n",              // element schedule
-    "s\n0.05\n",       // SIGMA, typed in lower case
-    "A\n26.56505\n",   // ALPHA in degrees: sets SIGMA from it
+    "T\n0.9\n",       // TAU, stored again: the feeder report shows in later schedules
+    "\n",             // element schedule
+    "s\n0.05\n",      // SIGMA, typed in lower case
+    "A\n26.56505\n",  // ALPHA in degrees: sets SIGMA from it
     "\n",
-    "X\n\n\n\n\n",     // feeder match: R0, element and wire diameters, spacing kept
-    "F\n14\n30\n",     // frequencies
+    "X\n\n\n\n\n",  // feeder match: R0, element and wire diameters, spacing kept
+    "F\n14\n30\n",  // frequencies
     "\n",
 };
 

@@ -42,10 +42,8 @@ constexpr std::string_view required_set_up = "\x1b[?1l\x1b>\x1b[4l\x1b[?6l\x1b(B
 enum Stretch { start_up, one_char, summary, schedule, paste, stretch_count };
 
 constexpr const char* stretch_names[stretch_count] = {
-    "start-up screen up to the first prompt",
-    "typing one character at the end of an answer",
-    "one summary page (with the menu)",
-    "one element schedule of the worked example",
+    "start-up screen up to the first prompt", "typing one character at the end of an answer",
+    "one summary page (with the menu)",       "one element schedule of the worked example",
     "pasting 255 characters at once",
 };
 
@@ -62,9 +60,7 @@ struct TerminalRun {
 
 std::string paste_text() { return std::string(paste_length, '0'); }  // 255 zeros: the answer 0 keeps TAU
 
-bool cursor_waits_in_column(const VtermScreen& s, int col) {
-    return cursor_visible(s) && cursor(s).col == col;
-}
+bool cursor_waits_in_column(const VtermScreen& s, int col) { return cursor_visible(s) && cursor(s).col == col; }
 
 std::string cursor_row(const VtermScreen& s) { return row_text(s, cursor(s).row); }
 
@@ -91,68 +87,93 @@ TerminalRun run_terminal_session(const std::string& path, const std::vector<std:
     TerminalRun run;
     auto size = [&] { return session.received.size(); };
 
-    wait_for(session, [](const VtermScreen& s) {
-        return cursor_waits_in_column(s, 52) && cursor_row(s).rfind("Enter lowest frequency", 0) == 0;
-    }, "the first prompt");
+    wait_for(
+        session,
+        [](const VtermScreen& s) {
+            return cursor_waits_in_column(s, 52) && cursor_row(s).rfind("Enter lowest frequency", 0) == 0;
+        },
+        "the first prompt");
     run.spans[start_up] = {0, size()};
 
     run.spans[one_char].begin = size();
     type(session, "1");
-    wait_for(session, [](const VtermScreen& s) { return cursor_waits_in_column(s, 53); }, "the typed character");
+    wait_for(
+        session, [](const VtermScreen& s) { return cursor_waits_in_column(s, 53); }, "the typed character");
     run.spans[one_char].end = size();
 
     type(session, "4\r");
-    wait_for(session, [](const VtermScreen& s) {
-        return cursor_waits_in_column(s, 52) && cursor_row(s).rfind("Enter highest", 0) == 0;
-    }, "the highest-frequency prompt");
+    wait_for(
+        session,
+        [](const VtermScreen& s) {
+            return cursor_waits_in_column(s, 52) && cursor_row(s).rfind("Enter highest", 0) == 0;
+        },
+        "the highest-frequency prompt");
     type(session, "30\r");
-    wait_for(session, [](const VtermScreen& s) {
-        return cursor_waits_in_column(s, 52) && cursor_row(s).rfind("Enter TAU", 0) == 0;
-    }, "the TAU prompt");
+    wait_for(
+        session,
+        [](const VtermScreen& s) { return cursor_waits_in_column(s, 52) && cursor_row(s).rfind("Enter TAU", 0) == 0; },
+        "the TAU prompt");
     type(session, "\r");
-    wait_for(session, [](const VtermScreen& s) {
-        return cursor_waits_in_column(s, 52) && cursor_row(s).rfind("Enter SIGMA", 0) == 0;
-    }, "the SIGMA prompt");
+    wait_for(
+        session,
+        [](const VtermScreen& s) {
+            return cursor_waits_in_column(s, 52) && cursor_row(s).rfind("Enter SIGMA", 0) == 0;
+        },
+        "the SIGMA prompt");
 
     run.spans[summary].begin = size();
     type(session, "\r");
-    wait_for(session, [](const VtermScreen& s) {
-        return cursor_waits_in_column(s, 77) && cursor_row(s).find("element data?") != std::string::npos &&
-               screen_has(s, "Max. stub length:");
-    }, "the menu below the summary page");
+    wait_for(
+        session,
+        [](const VtermScreen& s) {
+            return cursor_waits_in_column(s, 77) && cursor_row(s).find("element data?") != std::string::npos &&
+                   screen_has(s, "Max. stub length:");
+        },
+        "the menu below the summary page");
     run.spans[summary].end = size();
 
     run.spans[schedule].begin = size();
     type(session, "\r");
-    wait_for(session, [](const VtermScreen& s) {
-        return cursor_waits_in_column(s, 77) && cursor_row(s).find("element data?") != std::string::npos &&
-               screen_has(s, "13 ft 7.38 in");
-    }, "the menu below the element schedule");
+    wait_for(
+        session,
+        [](const VtermScreen& s) {
+            return cursor_waits_in_column(s, 77) && cursor_row(s).find("element data?") != std::string::npos &&
+                   screen_has(s, "13 ft 7.38 in");
+        },
+        "the menu below the element schedule");
     run.spans[schedule].end = size();
 
     type(session, "T\r");
-    wait_for(session, [](const VtermScreen& s) {
-        return cursor_waits_in_column(s, 52) && cursor_row(s).rfind("Enter TAU", 0) == 0;
-    }, "the TAU prompt of the T command");
+    wait_for(
+        session,
+        [](const VtermScreen& s) { return cursor_waits_in_column(s, 52) && cursor_row(s).rfind("Enter TAU", 0) == 0; },
+        "the TAU prompt of the T command");
     // The pasted answer ends this many cells after the start of the answer's row.
     const int end_cell = cursor(session.screen).col - 1 + paste_length;
     const int end_col = end_cell % 80 + 1;
 
     run.spans[paste].begin = size();
     type(session, paste_text());
-    wait_for(session, [&](const VtermScreen& s) {
-        return cursor_waits_in_column(s, end_col) &&
-               cursor_row(s).rfind(std::string(static_cast<std::size_t>(end_col - 1), '0'), 0) == 0;
-    }, "the pasted answer");
+    wait_for(
+        session,
+        [&](const VtermScreen& s) {
+            return cursor_waits_in_column(s, end_col) &&
+                   cursor_row(s).rfind(std::string(static_cast<std::size_t>(end_col - 1), '0'), 0) == 0;
+        },
+        "the pasted answer");
     run.spans[paste].end = size();
 
     type(session, "\r");
-    wait_for(session, [](const VtermScreen& s) {
-        return cursor_waits_in_column(s, 77) && cursor_row(s).find("element data?") != std::string::npos;
-    }, "the menu after the T command");
+    wait_for(
+        session,
+        [](const VtermScreen& s) {
+            return cursor_waits_in_column(s, 77) && cursor_row(s).find("element data?") != std::string::npos;
+        },
+        "the menu after the T command");
     type(session, "\003");
-    wait_for(session, [](const VtermScreen& s) { return screen_has(s, "Hit any key to return to system"); },
-             "the closing key prompt");
+    wait_for(
+        session, [](const VtermScreen& s) { return screen_has(s, "Hit any key to return to system"); },
+        "the closing key prompt");
     type(session, " ");
     run.status = read_until_exit(session, wait_ms);
     run.received = session.received;
@@ -171,9 +192,12 @@ struct ScrollingRun {
 ScrollingRun run_scrolling_session(const std::string& program, int rows, const std::string& term) {
     PtySession session = start_session(program, {}, rows, 80, {{"TERM", term}});
     auto at_prompt = [&](const char* start) {
-        wait_for(session, [start](const VtermScreen& s) {
-            return cursor_visible(s) && cursor_row(s).find(start) != std::string::npos;
-        }, start);
+        wait_for(
+            session,
+            [start](const VtermScreen& s) {
+                return cursor_visible(s) && cursor_row(s).find(start) != std::string::npos;
+            },
+            start);
     };
     at_prompt("Enter lowest");
     type(session, "3\r");
@@ -195,8 +219,9 @@ ScrollingRun run_scrolling_session(const std::string& program, int rows, const s
     type(session, "\r");
     at_prompt("element data?");
     type(session, "\003");
-    wait_for(session, [](const VtermScreen& s) { return screen_has(s, "Hit any key to return to system"); },
-             "the closing key prompt");
+    wait_for(
+        session, [](const VtermScreen& s) { return screen_has(s, "Hit any key to return to system"); },
+        "the closing key prompt");
     type(session, " ");
     (void)read_until_exit(session, wait_ms);
     ScrollingRun run;
@@ -253,7 +278,8 @@ Minimum minimum_of_stream(const std::string& stream) {
     // The screen is cleared at the start (before the colour turns yellow)
     // and at the start of every summary page, whose first line is empty.
     std::vector<ScreenChange> changes = {{ScreenChange::Kind::clear, 0}, {ScreenChange::Kind::yellow, 0}};
-    for (std::size_t p = stream.find("\r\nFrequency:"); p != std::string::npos; p = stream.find("\r\nFrequency:", p + 1))
+    for (std::size_t p = stream.find("\r\nFrequency:"); p != std::string::npos;
+         p = stream.find("\r\nFrequency:", p + 1))
         changes.push_back({ScreenChange::Kind::clear, p});
 
     const std::vector<std::size_t> marks = {first_prompt, after_char, sigma_prompt, menu_1, menu_2, tau_prompt, pasted};
@@ -331,8 +357,8 @@ int run(const std::string& build, const std::string& dir, const std::string& str
     } else {
         const std::string log = dir + "/terminal_session.strace";
         std::remove(log.c_str());
-        const TerminalRun t = run_terminal_session(strace, {"-f", "-qq", "-e", "trace=write", "-e", "signal=none",
-                                                            "-o", log, program});
+        const TerminalRun t =
+            run_terminal_session(strace, {"-f", "-qq", "-e", "trace=write", "-e", "signal=none", "-o", log, program});
         writes = traced_writes(log);
         std::size_t sum = 0;
         for (std::size_t n : writes) sum += n;
@@ -365,8 +391,9 @@ int run(const std::string& build, const std::string& dir, const std::string& str
                    rewrites <= max_rewrites ? Verdict::pass : Verdict::miss});
     }
     if (!trace_note.empty()) print_note(trace_note);
-    if (plain.status != 0) print_note("WARNING: the terminal session ended with status " +
-                                      (plain.status ? std::to_string(*plain.status) : std::string("(none)")));
+    if (plain.status != 0)
+        print_note("WARNING: the terminal session ended with status " +
+                   (plain.status ? std::to_string(*plain.status) : std::string("(none)")));
 
     print_scrolling_runs(program);
 

@@ -35,7 +35,8 @@ ByteBreakdown classify_terminal_bytes(std::string_view s) {
         const auto ch = static_cast<unsigned char>(s[i]);
         if (ch == 0x1b && i + 1 < s.size() && s[i + 1] == '[') {
             std::size_t j = i + 2;
-            while (j < s.size() && static_cast<unsigned char>(s[j]) >= 0x20 && static_cast<unsigned char>(s[j]) < 0x40) ++j;
+            while (j < s.size() && static_cast<unsigned char>(s[j]) >= 0x20 && static_cast<unsigned char>(s[j]) < 0x40)
+                ++j;
             if (j >= s.size()) {
                 add(b, ByteKind::other, s.size() - i);
                 break;
@@ -74,8 +75,8 @@ ByteBreakdown classify_terminal_bytes(std::string_view s) {
 }
 
 std::string describe(const ByteBreakdown& b) {
-    static constexpr const char* names[byte_kind_count] = {
-        "chars", "CUP", "SGR", "ED", "LF", "DECTCEM", "cursor shape", "DECSTBM", "modes", "BEL", "other"};
+    static constexpr const char* names[byte_kind_count] = {"chars",        "CUP",     "SGR",   "ED",  "LF",   "DECTCEM",
+                                                           "cursor shape", "DECSTBM", "modes", "BEL", "other"};
     std::string out;
     for (std::size_t k = 0; k < byte_kind_count; ++k) {
         const ByteCount& c = b.kinds[k];

@@ -12,15 +12,15 @@
 namespace lpda {
 
 enum class ByteKind {
-    character,  // printable text, UTF-8 glyphs included
-    cup,        // ESC [ r ; c H
-    sgr,        // ESC [ ... m
-    ed,         // ESC [ 2 J
-    line_feed,  // LF (scrolling inside the scroll region)
-    dectcem,    // ESC [ ? 25 h / l: cursor shown / hidden
+    character,     // printable text, UTF-8 glyphs included
+    cup,           // ESC [ r ; c H
+    sgr,           // ESC [ ... m
+    ed,            // ESC [ 2 J
+    line_feed,     // LF (scrolling inside the scroll region)
+    dectcem,       // ESC [ ? 25 h / l: cursor shown / hidden
     cursor_shape,  // ESC [ n SP q, ESC [ ? n c
-    region,     // ESC [ 1 ; 24 r, ESC [ r
-    modes,      // the other mode settings, SI, CAN
+    region,        // ESC [ 1 ; 24 r, ESC [ r
+    modes,         // the other mode settings, SI, CAN
     bell,
     other,
 };

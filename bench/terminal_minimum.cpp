@@ -16,12 +16,12 @@ constexpr int cols = 80;
 struct Model {
     std::array<std::array<char, cols>, rows> cells{};
     int row = 1;
-    int col = 1;          // 81: pending wrap
-    int fg = 7;           // the dialog's colour: light grey, then yellow
-    int term_row = 0;     // where the terminal cursor stands, when known
+    int col = 1;       // 81: pending wrap
+    int fg = 7;        // the dialog's colour: light grey, then yellow
+    int term_row = 0;  // where the terminal cursor stands, when known
     int term_col = 0;
     bool term_known = false;
-    int term_fg = -1;     // the terminal's colour, -1 unknown
+    int term_fg = -1;  // the terminal's colour, -1 unknown
     std::size_t bytes = 0;
 };
 
@@ -30,9 +30,9 @@ std::size_t digits(int n) { return std::to_string(n).size(); }
 int ansi_fg(int pc) { return pc == 14 ? 93 : 37; }  // the two colours the dialog uses
 
 std::size_t cup_length(int r, int c) {
-    if (r == 1 && c == 1) return 3;                 // ESC [ H
-    if (c == 1) return 3 + digits(r);               // ESC [ r H
-    return 4 + digits(r) + digits(c);               // ESC [ r ; c H
+    if (r == 1 && c == 1) return 3;    // ESC [ H
+    if (c == 1) return 3 + digits(r);  // ESC [ r H
+    return 4 + digits(r) + digits(c);  // ESC [ r ; c H
 }
 
 void blank_all(Model& m) {
@@ -44,8 +44,7 @@ void reach(Model& m, int r, int c) {
     const std::size_t cup = cup_length(r, c);
     if (m.term_known && m.term_row == r && m.term_col < c && static_cast<std::size_t>(c - m.term_col) <= cup)
         m.bytes += static_cast<std::size_t>(c - m.term_col);
-    else
-        m.bytes += cup;
+    else m.bytes += cup;
     m.term_row = r;
     m.term_col = c;
     m.term_known = true;

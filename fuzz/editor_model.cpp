@@ -12,8 +12,22 @@ constexpr std::size_t longest_text = 255;
 constexpr std::size_t largest_group = 16;
 
 enum class Op {
-    put, enter, backspace, del, tab, left, right, home, end, word_left, word_right,
-    cut_to_end, clear, toggle_insert, brk, none,
+    put,
+    enter,
+    backspace,
+    del,
+    tab,
+    left,
+    right,
+    home,
+    end,
+    word_left,
+    word_right,
+    cut_to_end,
+    clear,
+    toggle_insert,
+    brk,
+    none,
 };
 
 struct Meaning {
@@ -24,8 +38,17 @@ struct Meaning {
 Meaning meaning_of_code(int code) {
     if (code >= 32) return {Op::put};
     switch (code) {
-        case 1: case 4: case 15: case 16: case 17: case 19:
-        case 22: case 23: case 24: case 25: case 26: return {Op::put};
+        case 1:
+        case 4:
+        case 15:
+        case 16:
+        case 17:
+        case 19:
+        case 22:
+        case 23:
+        case 24:
+        case 25:
+        case 26: return {Op::put};
         case 13: return {Op::enter, true};
         case 8: return {Op::backspace};
         case 9: return {Op::tab};
@@ -36,7 +59,8 @@ Meaning meaning_of_code(int code) {
         case 2: return {Op::word_left, true};
         case 6: return {Op::word_right, true};
         case 5: return {Op::cut_to_end, true};
-        case 27: case 21: return {Op::clear, true};
+        case 27:
+        case 21: return {Op::clear, true};
         case 18: return {Op::toggle_insert};
         case 10: return {Op::none, true};
         case 3: return {Op::brk};
@@ -61,9 +85,7 @@ Meaning meaning_of(const Key& key) {
     }
 }
 
-bool word_char(char ch) {
-    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9');
-}
+bool word_char(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9'); }
 
 struct Line {
     std::string text;
@@ -123,7 +145,10 @@ void apply(Line& line, Op op) {
             line.pos = 0;
             return;
         case Op::toggle_insert: line.insert = !line.insert; return;
-        case Op::put: case Op::enter: case Op::brk: case Op::none: return;
+        case Op::put:
+        case Op::enter:
+        case Op::brk:
+        case Op::none: return;
     }
 }
 

@@ -149,16 +149,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             text = edit_line();
         } catch (const ProgramEnd& end) {
             if (expected.end == ModelAnswer::End::brk) {
-                fuzz_require(end.status == 0 && run_state().last_error != 0, "a break key did not end the run with status 0");
+                fuzz_require(end.status == 0 && run_state().last_error != 0,
+                             "a break key did not end the run with status 0");
             } else {
-                fuzz_require(expected.end == ModelAnswer::End::input_end, "the run ended although the answer was complete");
+                fuzz_require(expected.end == ModelAnswer::End::input_end,
+                             "the run ended although the answer was complete");
                 fuzz_require(end.status == 255 && run_state().last_error == error_input_past_end,
                              "the end of the input did not end the run with error 62");
             }
             return 0;
         }
         fuzz_require(expected.end == ModelAnswer::End::enter, "the editor returned an answer before Enter");
-        fuzz_require(text.size() <= static_cast<std::size_t>(max_answer_length), "the answer is longer than 255 characters");
+        fuzz_require(text.size() <= static_cast<std::size_t>(max_answer_length),
+                     "the answer is longer than 255 characters");
         fuzz_require(text.find('\0') == std::string::npos, "a byte 0 entered the answer");
         if (text != expected.text) {
             std::fprintf(stderr, "answer   \"%s\"\nexpected \"%s\"\n", text.c_str(), expected.text.c_str());

@@ -91,7 +91,8 @@ void check_text_item(std::string_view answer) {
     while (first < answer.size() && answer[first] == ' ') ++first;
     if (first < answer.size() && answer[first] == '"') {
         fuzz_require(item.text.find('"') == std::string::npos, "a quoted text item holds a quote");
-        fuzz_require(answer.substr(first + 1, item.text.size()) == item.text, "a quoted text item is not the text behind the quote");
+        fuzz_require(answer.substr(first + 1, item.text.size()) == item.text,
+                     "a quoted text item is not the text behind the quote");
         const std::size_t after = first + 1 + item.text.size();
         fuzz_require(item.next == (after < answer.size() ? after + 1 : answer.size()),
                      "a quoted text item does not end behind its closing quote");
@@ -99,8 +100,10 @@ void check_text_item(std::string_view answer) {
         fuzz_require(item.text.find(',') == std::string::npos, "an unquoted text item holds a comma");
         fuzz_require(item.text.empty() || (item.text.front() != ' ' && item.text.back() != ' '),
                      "an unquoted text item keeps a leading or trailing blank");
-        fuzz_require(item.next == answer.size() || answer[item.next] == ',', "an unquoted text item does not end at a comma");
-        fuzz_require(answer.substr(first, item.text.size()) == item.text, "an unquoted text item is not the text it stands for");
+        fuzz_require(item.next == answer.size() || answer[item.next] == ',',
+                     "an unquoted text item does not end at a comma");
+        fuzz_require(answer.substr(first, item.text.size()) == item.text,
+                     "an unquoted text item is not the text it stands for");
     }
 }
 

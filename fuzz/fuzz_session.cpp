@@ -89,8 +89,9 @@ void check_screen_end(int status) {
         const int first = cursor - static_cast<int>(break_text.size());
         for (std::size_t i = 0; i < break_text.size(); ++i) {
             const int cell = first + static_cast<int>(i);
-            fuzz_require(c.cells[cell / screen_columns][cell % screen_columns].ch == static_cast<unsigned char>(break_text[i]),
-                         "a run with status 0 does not leave *Break* before the cursor");
+            fuzz_require(
+                c.cells[cell / screen_columns][cell % screen_columns].ch == static_cast<unsigned char>(break_text[i]),
+                "a run with status 0 does not leave *Break* before the cursor");
         }
         return;
     }

@@ -82,7 +82,6 @@ struct Session {
     Session& operator=(const Session&) = delete;
 };
 
-
 // The record as start-up leaves it, with 14 and 30 MHz entered.
 void enter_worked_example() {
     reset_design();
@@ -284,15 +283,13 @@ TEST(FeederMatch, WorkedExampleWithTheOfferedValuesKept) {
     EXPECT_EQ(s.spacing_actual, s.spacing_required);
     EXPECT_EQ(s.z0_actual, named_single("423.81533813"));
     EXPECT_EQ(s.r0_actual, 200.0f);
-    EXPECT_NE(session.output.find("Enter actual feeder spacing in inches (default = 2.145077 ): "),
-              std::string::npos);
+    EXPECT_NE(session.output.find("Enter actual feeder spacing in inches (default = 2.145077 ): "), std::string::npos);
 
     session.output.clear();
     print_feeder_report();
     const std::string expected =
-        "\r\n" +
-        columns({{1, "Required feeder spacing:"}, {29, " 2.145077 in."}, {43, "Actual: 2.145077 in."}}) + "\r\n" +
-        columns({{1, "Required feeder Z0:"}, {29, " 423.8154 "}, {43, "Actual: 423.8153 "}}) + "\r\n" +
+        "\r\n" + columns({{1, "Required feeder spacing:"}, {29, " 2.145077 in."}, {43, "Actual: 2.145077 in."}}) +
+        "\r\n" + columns({{1, "Required feeder Z0:"}, {29, " 423.8154 "}, {43, "Actual: 423.8153 "}}) + "\r\n" +
         columns({{1, "Desired R0:"}, {29, " 200 "}, {43, "Actual: 200 "}}) + "\r\n" +
         columns({{1, "SWR:"}, {29, " 1 "}}) + "\r\n";
     EXPECT_EQ(session.output, expected);
@@ -308,7 +305,7 @@ TEST(FeederMatch, ActualSpacingGivesImpedanceResistanceAndTheSwrEitherWay) {
     const std::vector<Case> cases = {
         {"\r\r\r2\r", "415.4214", "197.5655", " 1.012322 "},  // r0 / r0_actual
         {"\r\r\r3\r", "464.0226", "211.3208", " 1.056604 "},  // r0_actual / r0
-        {"\r\r\r.0625\r", "0", "0", " infinite"},                // half the wire diameter
+        {"\r\r\r.0625\r", "0", "0", " infinite"},             // half the wire diameter
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);

@@ -112,9 +112,9 @@ std::string first_difference(const std::string& actual, const std::string& expec
         if (!text.empty() && text.back() == '\r') text.pop_back();
         return text;
     };
-    return "line " + std::to_string(line) + " differs:\n  output:   \"" + line_of(actual) +
-           "\"\n  recorded: \"" + line_of(expected) + "\"\n  (output " + std::to_string(actual.size()) +
-           " bytes, recorded " + std::to_string(expected.size()) + " bytes)";
+    return "line " + std::to_string(line) + " differs:\n  output:   \"" + line_of(actual) + "\"\n  recorded: \"" +
+           line_of(expected) + "\"\n  (output " + std::to_string(actual.size()) + " bytes, recorded " +
+           std::to_string(expected.size()) + " bytes)";
 }
 
 // Runs the program with `input` on a pipe as standard input and standard

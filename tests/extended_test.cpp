@@ -17,7 +17,6 @@
 namespace lpda {
 namespace {
 
-
 Ext x(long double v) { return Ext::raw(v); }
 
 struct FaultCase {
@@ -51,8 +50,8 @@ TEST(CheckedArithmetic, EachFaultRaisesItsErrorCode) {
         {"store of 1E39", [] { (void)to_single(x(1e39L)); }, error_overflow},
         {"store of -1E39", [] { (void)to_single(x(-1e39L)); }, error_overflow},
         {"store of 10^39 from the power", [] { (void)to_single(power(Ext(10), Ext(39))); }, error_overflow},
-        {"store of the tie above the largest single",
-         [] { (void)to_single(x(FLT_MAX + kHalfStepAboveMax)); }, error_overflow},
+        {"store of the tie above the largest single", [] { (void)to_single(x(FLT_MAX + kHalfStepAboveMax)); },
+         error_overflow},
         {"ln 0", [] { (void)ln(Ext(0)); }, error_illegal_function_call},
         {"ln -0", [] { (void)ln(Ext(-0.0f)); }, error_illegal_function_call},
         {"ln -1", [] { (void)ln(Ext(-1)); }, error_illegal_function_call},
@@ -145,8 +144,7 @@ TEST(CheckedArithmetic, StoreRoundsToNearestSingleTiesToEven) {
     EXPECT_EQ(to_single(x(1.0L + std::ldexp(1.0L, -24))), 1.0f);
     // 1 + 3 * 2^-24 lies halfway between two singles: it goes up to the even one.
     EXPECT_EQ(to_single(x(1.0L + 3 * std::ldexp(1.0L, -24))), 1.0f + std::ldexp(1.0f, -22));
-    EXPECT_EQ(to_single(x(1.0L + std::ldexp(1.0L, -24) + std::ldexp(1.0L, -60))),
-              1.0f + std::ldexp(1.0f, -23));
+    EXPECT_EQ(to_single(x(1.0L + std::ldexp(1.0L, -24) + std::ldexp(1.0L, -60))), 1.0f + std::ldexp(1.0f, -23));
 }
 
 TEST(CheckedArithmetic, FloorGoesTowardMinusInfinity) {
@@ -171,7 +169,7 @@ TEST(CheckedArithmetic, RoundToInt16TiesToEvenWithinItsRange) {
         {11.5L, 12, 0},
         {32767.4L, 32767, 0},
         {32767.5L, 0, error_overflow},  // the tie goes to the even 32768
-        {-32768.5L, -32768, 0},          // the tie goes to the even -32768
+        {-32768.5L, -32768, 0},         // the tie goes to the even -32768
         {-32768.6L, 0, error_overflow},
         {1e10L, 0, error_overflow},
     };

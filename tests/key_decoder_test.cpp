@@ -71,90 +71,171 @@ void expect_complete_keys(const std::vector<Case>& cases) {
 
 TEST(KeyDecoder, ArrowsInCsiAndSs3FormsWithModifiers) {
     expect_complete_keys({
-        {"\033[A", sp(KeyKind::up)},     {"\033[B", sp(KeyKind::down)},
-        {"\033[C", sp(KeyKind::right)},  {"\033[D", sp(KeyKind::left)},
-        {"\033OA", sp(KeyKind::up)},     {"\033OB", sp(KeyKind::down)},
-        {"\033OC", sp(KeyKind::right)},  {"\033OD", sp(KeyKind::left)},
+        {"\033[A", sp(KeyKind::up)},
+        {"\033[B", sp(KeyKind::down)},
+        {"\033[C", sp(KeyKind::right)},
+        {"\033[D", sp(KeyKind::left)},
+        {"\033OA", sp(KeyKind::up)},
+        {"\033OB", sp(KeyKind::down)},
+        {"\033OC", sp(KeyKind::right)},
+        {"\033OD", sp(KeyKind::left)},
         // Ctrl in any combination makes the word moves.
-        {"\033[1;5D", sp(KeyKind::ctrl_left)}, {"\033[1;5C", sp(KeyKind::ctrl_right)},
-        {"\033[1;6D", sp(KeyKind::ctrl_left)}, {"\033[1;7C", sp(KeyKind::ctrl_right)},
-        {"\033[1;8D", sp(KeyKind::ctrl_left)}, {"\033[1;13C", sp(KeyKind::ctrl_right)},
-        {"\033O5D", sp(KeyKind::ctrl_left)},   {"\033[5C", sp(KeyKind::ctrl_right)},
+        {"\033[1;5D", sp(KeyKind::ctrl_left)},
+        {"\033[1;5C", sp(KeyKind::ctrl_right)},
+        {"\033[1;6D", sp(KeyKind::ctrl_left)},
+        {"\033[1;7C", sp(KeyKind::ctrl_right)},
+        {"\033[1;8D", sp(KeyKind::ctrl_left)},
+        {"\033[1;13C", sp(KeyKind::ctrl_right)},
+        {"\033O5D", sp(KeyKind::ctrl_left)},
+        {"\033[5C", sp(KeyKind::ctrl_right)},
         {"\033O1;5C", sp(KeyKind::ctrl_right)},
         // Shift, Alt and Meta alone leave the plain arrow; Ctrl-Up is Up.
-        {"\033[1;2D", sp(KeyKind::left)},  {"\033[1;3C", sp(KeyKind::right)},
-        {"\033[1;4D", sp(KeyKind::left)},  {"\033[1;9C", sp(KeyKind::right)},
-        {"\033[1;5A", sp(KeyKind::up)},    {"\033[1;5B", sp(KeyKind::down)},
-        {"\033[1;D", sp(KeyKind::left)},   {"\033[1;1C", sp(KeyKind::right)},
+        {"\033[1;2D", sp(KeyKind::left)},
+        {"\033[1;3C", sp(KeyKind::right)},
+        {"\033[1;4D", sp(KeyKind::left)},
+        {"\033[1;9C", sp(KeyKind::right)},
+        {"\033[1;5A", sp(KeyKind::up)},
+        {"\033[1;5B", sp(KeyKind::down)},
+        {"\033[1;D", sp(KeyKind::left)},
+        {"\033[1;1C", sp(KeyKind::right)},
         // rxvt: SS3 lower case is Ctrl, CSI lower case is Shift.
-        {"\033Od", sp(KeyKind::ctrl_left)}, {"\033Oc", sp(KeyKind::ctrl_right)},
-        {"\033Oa", sp(KeyKind::up)},        {"\033Ob", sp(KeyKind::down)},
-        {"\033[d", sp(KeyKind::left)},      {"\033[c", sp(KeyKind::right)},
-        {"\033[a", sp(KeyKind::up)},        {"\033[b", sp(KeyKind::down)},
+        {"\033Od", sp(KeyKind::ctrl_left)},
+        {"\033Oc", sp(KeyKind::ctrl_right)},
+        {"\033Oa", sp(KeyKind::up)},
+        {"\033Ob", sp(KeyKind::down)},
+        {"\033[d", sp(KeyKind::left)},
+        {"\033[c", sp(KeyKind::right)},
+        {"\033[a", sp(KeyKind::up)},
+        {"\033[b", sp(KeyKind::down)},
     });
 }
 
 TEST(KeyDecoder, HomeEndAndTheTildeKeys) {
     expect_complete_keys({
-        {"\033[H", sp(KeyKind::home)}, {"\033OH", sp(KeyKind::home)},
-        {"\033[1~", sp(KeyKind::home)}, {"\033[7~", sp(KeyKind::home)},
-        {"\033[F", sp(KeyKind::end)}, {"\033OF", sp(KeyKind::end)},
-        {"\033[4~", sp(KeyKind::end)}, {"\033[8~", sp(KeyKind::end)},
-        {"\033[1;5H", sp(KeyKind::ctrl_home)}, {"\033[1;5F", sp(KeyKind::ctrl_end)},
-        {"\033[1;5~", sp(KeyKind::ctrl_home)}, {"\033[4;5~", sp(KeyKind::ctrl_end)},
+        {"\033[H", sp(KeyKind::home)},
+        {"\033OH", sp(KeyKind::home)},
+        {"\033[1~", sp(KeyKind::home)},
+        {"\033[7~", sp(KeyKind::home)},
+        {"\033[F", sp(KeyKind::end)},
+        {"\033OF", sp(KeyKind::end)},
+        {"\033[4~", sp(KeyKind::end)},
+        {"\033[8~", sp(KeyKind::end)},
+        {"\033[1;5H", sp(KeyKind::ctrl_home)},
+        {"\033[1;5F", sp(KeyKind::ctrl_end)},
+        {"\033[1;5~", sp(KeyKind::ctrl_home)},
+        {"\033[4;5~", sp(KeyKind::ctrl_end)},
         {"\033[1;2H", sp(KeyKind::home)},
-        {"\033[2~", sp(KeyKind::insert)}, {"\033[3~", sp(KeyKind::del)},
-        {"\033[5~", sp(KeyKind::page_up)}, {"\033[6~", sp(KeyKind::page_down)},
-        {"\033[6;5~", sp(KeyKind::ctrl_page_down)}, {"\033[6;2~", sp(KeyKind::page_down)},
-        {"\033[3;2~", sp(KeyKind::del)}, {"\033[5;5~", sp(KeyKind::page_up)},
+        {"\033[2~", sp(KeyKind::insert)},
+        {"\033[3~", sp(KeyKind::del)},
+        {"\033[5~", sp(KeyKind::page_up)},
+        {"\033[6~", sp(KeyKind::page_down)},
+        {"\033[6;5~", sp(KeyKind::ctrl_page_down)},
+        {"\033[6;2~", sp(KeyKind::page_down)},
+        {"\033[3;2~", sp(KeyKind::del)},
+        {"\033[5;5~", sp(KeyKind::page_up)},
         // rxvt's endings: '$' Shift, '^' Ctrl, '@' Ctrl-Shift.
-        {"\033[7^", sp(KeyKind::ctrl_home)}, {"\033[8^", sp(KeyKind::ctrl_end)},
-        {"\033[6^", sp(KeyKind::ctrl_page_down)}, {"\033[6@", sp(KeyKind::ctrl_page_down)},
-        {"\033[6$", sp(KeyKind::page_down)}, {"\033[7$", sp(KeyKind::home)},
-        {"\033[2^", sp(KeyKind::insert)}, {"\033[3$", sp(KeyKind::del)},
+        {"\033[7^", sp(KeyKind::ctrl_home)},
+        {"\033[8^", sp(KeyKind::ctrl_end)},
+        {"\033[6^", sp(KeyKind::ctrl_page_down)},
+        {"\033[6@", sp(KeyKind::ctrl_page_down)},
+        {"\033[6$", sp(KeyKind::page_down)},
+        {"\033[7$", sp(KeyKind::home)},
+        {"\033[2^", sp(KeyKind::insert)},
+        {"\033[3$", sp(KeyKind::del)},
     });
 }
 
 TEST(KeyDecoder, FunctionKeysOfEveryTerminal) {
     expect_complete_keys({
-        {"\033OP", fn(1)}, {"\033OQ", fn(2)}, {"\033OR", fn(3)}, {"\033OS", fn(4)},
-        {"\033[11~", fn(1)}, {"\033[12~", fn(2)}, {"\033[13~", fn(3)}, {"\033[14~", fn(4)},
-        {"\033[15~", fn(5)}, {"\033[17~", fn(6)}, {"\033[18~", fn(7)}, {"\033[19~", fn(8)},
-        {"\033[20~", fn(9)}, {"\033[21~", fn(10)}, {"\033[23~", fn(11)}, {"\033[24~", fn(12)},
-        {"\033[1;2P", fn(1)}, {"\033[1;5Q", fn(2)}, {"\033[1;3R", fn(3)}, {"\033[1;6S", fn(4)},
+        {"\033OP", fn(1)},
+        {"\033OQ", fn(2)},
+        {"\033OR", fn(3)},
+        {"\033OS", fn(4)},
+        {"\033[11~", fn(1)},
+        {"\033[12~", fn(2)},
+        {"\033[13~", fn(3)},
+        {"\033[14~", fn(4)},
+        {"\033[15~", fn(5)},
+        {"\033[17~", fn(6)},
+        {"\033[18~", fn(7)},
+        {"\033[19~", fn(8)},
+        {"\033[20~", fn(9)},
+        {"\033[21~", fn(10)},
+        {"\033[23~", fn(11)},
+        {"\033[24~", fn(12)},
+        {"\033[1;2P", fn(1)},
+        {"\033[1;5Q", fn(2)},
+        {"\033[1;3R", fn(3)},
+        {"\033[1;6S", fn(4)},
         {"\033O2P", fn(1)},
-        {"\033[15;5~", fn(5)}, {"\033[24;2~", fn(12)},
-        {"\033[11^", fn(1)}, {"\033[21$", fn(10)}, {"\033[24@", fn(12)},
+        {"\033[15;5~", fn(5)},
+        {"\033[24;2~", fn(12)},
+        {"\033[11^", fn(1)},
+        {"\033[21$", fn(10)},
+        {"\033[24@", fn(12)},
         // The Linux console's F1 to F5.
-        {"\033[[A", fn(1)}, {"\033[[B", fn(2)}, {"\033[[C", fn(3)}, {"\033[[D", fn(4)},
+        {"\033[[A", fn(1)},
+        {"\033[[B", fn(2)},
+        {"\033[[C", fn(3)},
+        {"\033[[D", fn(4)},
         {"\033[[E", fn(5)},
     });
 }
 
 TEST(KeyDecoder, ApplicationKeypadGivesItsCharacters) {
     expect_complete_keys({
-        {"\033OM", ch(13)}, {"\033Oj", ch('*')}, {"\033Ok", ch('+')}, {"\033Ol", ch(',')},
-        {"\033Om", ch('-')}, {"\033On", ch('.')}, {"\033Oo", ch('/')}, {"\033OX", ch('=')},
-        {"\033Op", ch('0')}, {"\033Oq", ch('1')}, {"\033Ou", ch('5')}, {"\033Oy", ch('9')},
-        {"\033OI", ch(9)}, {"\033O5M", ch(13)},
+        {"\033OM", ch(13)},
+        {"\033Oj", ch('*')},
+        {"\033Ok", ch('+')},
+        {"\033Ol", ch(',')},
+        {"\033Om", ch('-')},
+        {"\033On", ch('.')},
+        {"\033Oo", ch('/')},
+        {"\033OX", ch('=')},
+        {"\033Op", ch('0')},
+        {"\033Oq", ch('1')},
+        {"\033Ou", ch('5')},
+        {"\033Oy", ch('9')},
+        {"\033OI", ch(9)},
+        {"\033O5M", ch(13)},
     });
 }
 
 TEST(KeyDecoder, SequencesWithoutAKeyAreTakenWholeAsUnknown) {
     expect_complete_keys({
         // Unused numbers, rxvt's shifted F13 up, modifiers where none fit.
-        {"\033[9~", unknown}, {"\033[16~", unknown}, {"\033[22~", unknown},
-        {"\033[25~", unknown}, {"\033[34~", unknown}, {"\033[99999999999~", unknown},
-        {"\033[~", unknown}, {"\033[;5~", unknown}, {"\033[1;5;2~", unknown},
-        {"\033[2;5D", unknown}, {"\033[1;5^", unknown}, {"\033[[F", unknown},
+        {"\033[9~", unknown},
+        {"\033[16~", unknown},
+        {"\033[22~", unknown},
+        {"\033[25~", unknown},
+        {"\033[34~", unknown},
+        {"\033[99999999999~", unknown},
+        {"\033[~", unknown},
+        {"\033[;5~", unknown},
+        {"\033[1;5;2~", unknown},
+        {"\033[2;5D", unknown},
+        {"\033[1;5^", unknown},
+        {"\033[[F", unknown},
         // Finals that name no key: keypad 5, Shift-Tab, focus, paste marks.
-        {"\033[E", unknown}, {"\033OE", unknown}, {"\033[Z", unknown},
-        {"\033[I", unknown}, {"\033[O", unknown}, {"\033[200~", unknown}, {"\033[201~", unknown},
-        {"\033[M", unknown}, {"\033[j", unknown}, {"\033Oz", unknown},
+        {"\033[E", unknown},
+        {"\033OE", unknown},
+        {"\033[Z", unknown},
+        {"\033[I", unknown},
+        {"\033[O", unknown},
+        {"\033[200~", unknown},
+        {"\033[201~", unknown},
+        {"\033[M", unknown},
+        {"\033[j", unknown},
+        {"\033Oz", unknown},
         // Private markers, sub-parameters and intermediates.
-        {"\033[<0;10;5M", unknown}, {"\033[?1;2c", unknown}, {"\033[1;5:1D", unknown},
-        {"\033[1 q", unknown}, {"\033[2 ~", unknown}, {"\033[1;5!D", unknown},
-        {"\033[?1;2$y", unknown}, {"\033[$x", unknown},
+        {"\033[<0;10;5M", unknown},
+        {"\033[?1;2c", unknown},
+        {"\033[1;5:1D", unknown},
+        {"\033[1 q", unknown},
+        {"\033[2 ~", unknown},
+        {"\033[1;5!D", unknown},
+        {"\033[?1;2$y", unknown},
+        {"\033[$x", unknown},
         // A parameter out of order after an intermediate: still one sequence.
         {"\033[1!2x", unknown},
     });
@@ -167,21 +248,21 @@ TEST(KeyDecoder, Utf8CharactersOfCodePage437AreTheirCodesAndOthersAreUnknown) {
         std::size_t consumed;
     };
     const Utf8Case cases[] = {
-        {"\xc3\xa9", ch(130), 2},            // e acute
-        {"\xc3\x87x", ch(128), 2},           // C cedilla, then a key of its own
-        {"\xc2\xa3", ch(156), 2},            // pound sign
-        {"\xe2\x96\x91", ch(176), 3},        // light shade
-        {"\xc2\xa0", ch(255), 2},            // no-break space
-        {"\xe2\x8c\x82", ch(127), 3},        // house
-        {"\xe2\x82\xac", unknown, 3},        // euro sign: not in the code page
-        {"\xe2\x98\xba", unknown, 3},        // the glyph of code 1 is no key
-        {"\xf0\x9f\x98\x80", unknown, 4},    // an emoji
-        {"\xc3(", unknown, 1},                // no continuation: "(" is the next key
-        {"\xc3\x1b[D", unknown, 1},           // nor is an ESC
-        {"\xa9", unknown, 1},                 // a continuation byte alone
-        {"\xc0\x80", unknown, 1},             // overlong forms
+        {"\xc3\xa9", ch(130), 2},          // e acute
+        {"\xc3\x87x", ch(128), 2},         // C cedilla, then a key of its own
+        {"\xc2\xa3", ch(156), 2},          // pound sign
+        {"\xe2\x96\x91", ch(176), 3},      // light shade
+        {"\xc2\xa0", ch(255), 2},          // no-break space
+        {"\xe2\x8c\x82", ch(127), 3},      // house
+        {"\xe2\x82\xac", unknown, 3},      // euro sign: not in the code page
+        {"\xe2\x98\xba", unknown, 3},      // the glyph of code 1 is no key
+        {"\xf0\x9f\x98\x80", unknown, 4},  // an emoji
+        {"\xc3(", unknown, 1},             // no continuation: "(" is the next key
+        {"\xc3\x1b[D", unknown, 1},        // nor is an ESC
+        {"\xa9", unknown, 1},              // a continuation byte alone
+        {"\xc0\x80", unknown, 1},          // overlong forms
         {"\xe0\x80\xaf", unknown, 3},
-        {"\xed\xa0\x80", unknown, 3},        // a surrogate
+        {"\xed\xa0\x80", unknown, 3},  // a surrogate
         {"\xff", unknown, 1},
     };
     for (const Utf8Case& c : cases) {
@@ -233,8 +314,8 @@ TEST(KeyDecoder, EscapeAloneOrBeforeAnotherKey) {
 }
 
 TEST(KeyDecoder, UnfinishedSequencesWaitOrAreTakenAsUnknown) {
-    for (const char* seq : {"\033[1;5D", "\033O1;5C", "\033[24;2~", "\033[[E", "\033[6^",
-                            "\033[21$", "\033[1!2x", "\033[?1;2$y", "\033OM"}) {
+    for (const char* seq : {"\033[1;5D", "\033O1;5C", "\033[24;2~", "\033[[E", "\033[6^", "\033[21$", "\033[1!2x",
+                            "\033[?1;2$y", "\033OM"}) {
         const std::string whole = seq;
         for (std::size_t n = 1; n < whole.size(); ++n) {
             const std::string prefix = whole.substr(0, n);
@@ -260,13 +341,13 @@ TEST(KeyDecoder, AByteThatCannotBelongToASequenceEndsItAndStaysAKey) {
         Key next;  // what the byte after the cut decodes to
     };
     const std::vector<Broken> cases{
-        {"\033[1;\x03", 4, ch(3)},          // Ctrl-C is kept
+        {"\033[1;\x03", 4, ch(3)},             // Ctrl-C is kept
         {"\033[1\033[A", 3, sp(KeyKind::up)},  // a fresh sequence starts
         {"\033[\r", 2, ch(13)},
         {"\033O\x7f", 2, ch(8)},
         {"\033[2\xc3\xa9", 3, ch(0xc3)},
         {"\033[[\t", 3, ch(9)},
-        {"\033O1 A", 3, ch(' ')},           // SS3 takes no intermediates
+        {"\033O1 A", 3, ch(' ')},  // SS3 takes no intermediates
     };
     for (const Broken& c : cases) {
         const std::string bytes = c.seq;

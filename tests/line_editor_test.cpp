@@ -67,7 +67,7 @@ std::vector<CursorPos> shown_cursor_cells(const std::string& bytes) {
 }
 
 class LineEditor : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { stop_console(); }
 
     void start(std::string input, bool stdin_console = true, bool stdout_console = true) {
@@ -198,7 +198,11 @@ TEST_F(LineEditor, MovesAndDeletionsToTheEndEndInsertModeWhileBackspaceDelAndTab
         {"Home ends it", kHome, "Xbcd"},
         {"word left ends it", kCtrlLeft, "Xbcd"},
         {"Ctrl-J ends it", "\n", "abXd"},
-        {"Ctrl-E ends it", "\x05" "cd" + kLeft + kLeft, "abXd"},
+        {"Ctrl-E ends it",
+         "\x05"
+         "cd" +
+             kLeft + kLeft,
+         "abXd"},
     };
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -250,8 +254,7 @@ TEST_F(LineEditor, TypedCharactersGoInByGroupsOf16AndAGroupPastTheLimitIsRefused
     // A command ends a group early.
     EXPECT_EQ(edit(std::string(250, 'a') + kF1 + std::string(6, 'b') + kEnter), std::string(250, 'a'));
     EXPECT_EQ(bells(), 1);
-    EXPECT_EQ(edit(std::string(250, 'a') + kF1 + std::string(5, 'b') + kEnter),
-              std::string(250, 'a') + "bbbbb");
+    EXPECT_EQ(edit(std::string(250, 'a') + kF1 + std::string(5, 'b') + kEnter), std::string(250, 'a') + "bbbbb");
     EXPECT_EQ(bells(), 0);
     // Redirected input has no waiting keys to tell it when to put a group in.
     start(std::string(256, 'a') + kEnter, /*stdin_console=*/false, /*stdout_console=*/true);
@@ -364,9 +367,7 @@ struct ModelLine {
     std::string group;
 };
 
-bool is_word(char ch) {
-    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
-}
+bool is_word(char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9'); }
 
 void model_put(ModelLine& m, const std::string& chars) {
     const int k = static_cast<int>(chars.size());
@@ -437,14 +438,19 @@ void model_key(ModelLine& m, ModelKey key, char ch) {
 
 TEST_F(LineEditor, AfterRandomEditingTheCellsHoldExactlyTheTextThatIsReturned) {
     const std::vector<std::pair<ModelKey, std::string>> commands = {
-        {ModelKey::backspace, kBackspace}, {ModelKey::del, kDel},       {ModelKey::tab, "\t"},
-        {ModelKey::left, kLeft},           {ModelKey::right, kRight},   {ModelKey::home, kHome},
-        {ModelKey::end, kEnd},             {ModelKey::ins, kIns},       {ModelKey::word_left, kCtrlLeft},
+        {ModelKey::backspace, kBackspace},
+        {ModelKey::del, kDel},
+        {ModelKey::tab, "\t"},
+        {ModelKey::left, kLeft},
+        {ModelKey::right, kRight},
+        {ModelKey::home, kHome},
+        {ModelKey::end, kEnd},
+        {ModelKey::ins, kIns},
+        {ModelKey::word_left, kCtrlLeft},
         {ModelKey::word_right, kCtrlRight},
     };
     // Rare, so that the text can grow long.
-    const std::vector<std::pair<ModelKey, std::string>> clearing = {
-        {ModelKey::ctrl_e, "\x05"}, {ModelKey::esc, kEsc}};
+    const std::vector<std::pair<ModelKey, std::string>> clearing = {{ModelKey::ctrl_e, "\x05"}, {ModelKey::esc, kEsc}};
     const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789 .,";
     std::minstd_rand rng(20240611);
     for (int trial = 0; trial < 100; ++trial) {
@@ -485,7 +491,8 @@ TEST_F(LineEditor, AfterRandomEditingTheCellsHoldExactlyTheTextThatIsReturned) {
         }
         for (int k = 0; k < static_cast<int>(text.size()); ++k) {
             const int cell = first_cell + k;
-            ASSERT_EQ(console().cells[cell / 80][cell % 80].ch, static_cast<unsigned char>(text[k])) << "position " << k;
+            ASSERT_EQ(console().cells[cell / 80][cell % 80].ch, static_cast<unsigned char>(text[k]))
+                << "position " << k;
         }
         for (int cell = end_cell; cell < text_window_rows * screen_columns; ++cell)
             ASSERT_EQ(console().cells[cell / 80][cell % 80].ch, ' ') << "cell " << cell;
@@ -503,7 +510,11 @@ TEST_F(LineEditor, RedirectedInputTakesEachByteAsAKeyWithoutDecoding) {
     const std::vector<RedirectedCase> cases = {
         {"27 clears the line", "abc\x1bxy\r", "xy"},
         {"an escape sequence is Esc and text", "ab\x1b[D\r", "[D"},
-        {"127 is an ordinary character", "a\x7f" "b\r", "a\x7f" "b"},
+        {"127 is an ordinary character",
+         "a\x7f"
+         "b\r",
+         "a\x7f"
+         "b"},
         {"8 deletes", "abc\x08\r", "ab"},
         {"9 gives blanks", "a\tb\r", "a       b"},
         {"10 ends the line", "ab\ncd", "ab"},
@@ -529,7 +540,10 @@ TEST_F(LineEditor, RedirectedInputReadsLinesEndedByLfCrLfOrCr) {
 }
 
 TEST_F(LineEditor, WithBothRedirectedTheAnswerReachesTheStreamOnceWhenItIsComplete) {
-    start("abc\x08" "d\r", /*stdin_console=*/false, /*stdout_console=*/false);
+    start(
+        "abc\x08"
+        "d\r",
+        /*stdin_console=*/false, /*stdout_console=*/false);
     put_text("Q: ");
     EXPECT_EQ(edit_line(), "abd");
     stop_console();

@@ -20,13 +20,12 @@ namespace lpda {
 namespace {
 
 class LineInput : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { stop_console(); }
 
     // A run whose answers come from a redirected input and whose output is
     // a stream, unless told otherwise; the question is written first.
-    void start(std::string input, std::string_view question, bool stdin_console = false,
-               bool stdout_console = false) {
+    void start(std::string input, std::string_view question, bool stdin_console = false, bool stdout_console = false) {
         start_run(run_, std::move(input), stdin_console, stdout_console);
         put_text(question);
     }
@@ -87,17 +86,10 @@ struct TextCase {
 
 TEST_F(LineInput, TextAnswersAreOneItemWithoutSurroundingSpacesOrInDoubleQuotes) {
     const std::vector<TextCase> cases = {
-        {"", "", false},
-        {" t", "t", false},
-        {"t  ", "t", false},
-        {"a b", "a b", false},
-        {"\"t,x\"", "t,x", false},
-        {"\" t \"  ", " t ", false},
-        {"\"t,x", "t,x", false},
-        {"t\"x", "t\"x", false},
-        {"t,x", "", true},
-        {"t,", "", true},
-        {"\"t\"x", "", true},
+        {"", "", false},         {" t", "t", false},        {"t  ", "t", false},
+        {"a b", "a b", false},   {"\"t,x\"", "t,x", false}, {"\" t \"  ", " t ", false},
+        {"\"t,x", "t,x", false}, {"t\"x", "t\"x", false},   {"t,x", "", true},
+        {"t,", "", true},        {"\"t\"x", "", true},
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.answer);

@@ -24,8 +24,7 @@ std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
 
 // What the caller finds behind the number once it has stepped over spaces;
 // anything but "" makes it refuse the answer with "Redo from start".
-std::string rest_after(std::string_view answer, std::size_t next)
-{
+std::string rest_after(std::string_view answer, std::size_t next) {
     std::size_t i = next;
     while (i < answer.size() && answer[i] == ' ') ++i;
     return std::string(answer.substr(i));
@@ -33,8 +32,7 @@ std::string rest_after(std::string_view answer, std::size_t next)
 
 // The code of the error the conversion raises, 0 for none. The trap turns the
 // error into a ConversionFault, which is how the test observes it.
-int conversion_error(std::string_view answer)
-{
+int conversion_error(std::string_view answer) {
     ConversionTrapScope trap;
     try {
         convert_number(answer);
@@ -50,8 +48,7 @@ struct NumberCase {
     const char* rest;  // what stands behind the number, spaces skipped
 };
 
-void check_numbers(std::initializer_list<NumberCase> cases)
-{
+void check_numbers(std::initializer_list<NumberCase> cases) {
     for (const NumberCase& c : cases) {
         SCOPED_TRACE(std::string("answer \"") + c.answer + "\"");
         ConversionTrapScope trap;
@@ -62,16 +59,14 @@ void check_numbers(std::initializer_list<NumberCase> cases)
     }
 }
 
-void check_errors(int code, std::initializer_list<const char*> answers)
-{
+void check_errors(int code, std::initializer_list<const char*> answers) {
     for (const char* answer : answers) {
         SCOPED_TRACE(std::string("answer \"") + answer + "\"");
         EXPECT_EQ(conversion_error(answer), code);
     }
 }
 
-TEST(DecimalNumber, ReadsSignDigitsPointAndExponentIgnoringSpaces)
-{
+TEST(DecimalNumber, ReadsSignDigitsPointAndExponentIgnoringSpaces) {
     check_numbers({
         {"", 0.0f, ""},
         {"    ", 0.0f, ""},
@@ -101,8 +96,7 @@ TEST(DecimalNumber, ReadsSignDigitsPointAndExponentIgnoringSpaces)
     });
 }
 
-TEST(DecimalNumber, NoMantissaDigitGivesPositiveZero)
-{
+TEST(DecimalNumber, NoMantissaDigitGivesPositiveZero) {
     check_numbers({
         {"+", 0.0f, ""},
         {"-", 0.0f, ""},
@@ -117,8 +111,7 @@ TEST(DecimalNumber, NoMantissaDigitGivesPositiveZero)
     });
 }
 
-TEST(DecimalNumber, StopsWhereTheNumberEndsSoTheCallerCanRefuseTheRest)
-{
+TEST(DecimalNumber, StopsWhereTheNumberEndsSoTheCallerCanRefuseTheRest) {
     check_numbers({
         {"abc", 0.0f, "abc"},
         {"1.5x", 1.5f, "x"},
@@ -128,12 +121,11 @@ TEST(DecimalNumber, StopsWhereTheNumberEndsSoTheCallerCanRefuseTheRest)
         {"1E5E", 1e5f, "E"},
         {"1E5.5", 1e5f, ".5"},
         {"+-5", 0.0f, "-5"},
-        {"12%%", 12.0f, "%"},    // one suffix only
+        {"12%%", 12.0f, "%"},  // one suffix only
     });
 }
 
-TEST(DecimalNumber, RoundsToDoubleFirstThenToSingleTiesToEven)
-{
+TEST(DecimalNumber, RoundsToDoubleFirstThenToSingleTiesToEven) {
     check_numbers({
         // 16777217 and 16777219 lie exactly halfway between two singles; the
         // tie goes to the even significand.
@@ -156,8 +148,7 @@ TEST(DecimalNumber, RoundsToDoubleFirstThenToSingleTiesToEven)
     });
 }
 
-TEST(DecimalNumber, UsesNineteenSignificantDigitsAndCountsTheRestAsZeros)
-{
+TEST(DecimalNumber, UsesNineteenSignificantDigitsAndCountsTheRestAsZeros) {
     check_numbers({
         // 18014399583223810 is halfway between two doubles, one of which is
         // halfway between the singles 2^54 and 2^54+2^31; the double tie goes
@@ -173,8 +164,7 @@ TEST(DecimalNumber, UsesNineteenSignificantDigitsAndCountsTheRestAsZeros)
     });
 }
 
-TEST(DecimalNumber, TooSmallForANormalSingleGivesSubnormalOrZeroWithoutError)
-{
+TEST(DecimalNumber, TooSmallForANormalSingleGivesSubnormalOrZeroWithoutError) {
     const float smallest = std::numeric_limits<float>::denorm_min();
     check_numbers({
         {"1E-40", std::ldexp(71362.0f, -149), ""},
@@ -184,13 +174,12 @@ TEST(DecimalNumber, TooSmallForANormalSingleGivesSubnormalOrZeroWithoutError)
         {"7E-46", 0.0f, ""},        // just below it
         {"1E-46", 0.0f, ""},
         {"1E-50", 0.0f, ""},
-        {"1E-400", 0.0f, ""},       // below the range of a double as well
+        {"1E-400", 0.0f, ""},  // below the range of a double as well
         {"1E-99999999999999999999", 0.0f, ""},
     });
 }
 
-TEST(DecimalNumber, LargestSingleIsTakenUpToHalfAStepAboveIt)
-{
+TEST(DecimalNumber, LargestSingleIsTakenUpToHalfAStepAboveIt) {
     check_numbers({
         {"3.4E38", 0x1.ff933cp127f, ""},
         {"3.4028235E38", FLT_MAX, ""},
@@ -200,25 +189,23 @@ TEST(DecimalNumber, LargestSingleIsTakenUpToHalfAStepAboveIt)
     });
 }
 
-TEST(DecimalNumber, BeyondTheLargestSingleOrDoubleIsOverflow)
-{
+TEST(DecimalNumber, BeyondTheLargestSingleOrDoubleIsOverflow) {
     check_errors(error_overflow, {
-        "1E39",
-        "1E400",
-        "3.4028236E38",
-        "-3.4028236E38",
-        // Exactly FLT_MAX + half its step: the tie goes up, beyond the range.
-        "340282356779733661637539395458142568448",
-        // Rounds to that tie as a double.
-        "3.4028235677973366E38",
-        "1E308",
-        "1E309",  // beyond the largest double
-        "1E99999999999999999999",
-    });
+                                     "1E39",
+                                     "1E400",
+                                     "3.4028236E38",
+                                     "-3.4028236E38",
+                                     // Exactly FLT_MAX + half its step: the tie goes up, beyond the range.
+                                     "340282356779733661637539395458142568448",
+                                     // Rounds to that tie as a double.
+                                     "3.4028235677973366E38",
+                                     "1E308",
+                                     "1E309",  // beyond the largest double
+                                     "1E99999999999999999999",
+                                 });
 }
 
-TEST(RadixNumber, ReadsHexAndOctalDigitsAsSixteenOrThirtyTwoBitPatterns)
-{
+TEST(RadixNumber, ReadsHexAndOctalDigitsAsSixteenOrThirtyTwoBitPatterns) {
     check_numbers({
         {"&H1F", 31.0f, ""},
         {"&h1f", 31.0f, ""},
@@ -241,8 +228,7 @@ TEST(RadixNumber, ReadsHexAndOctalDigitsAsSixteenOrThirtyTwoBitPatterns)
     });
 }
 
-TEST(RadixNumber, SignBehindThePrefixNegatesThePattern)
-{
+TEST(RadixNumber, SignBehindThePrefixNegatesThePattern) {
     check_numbers({
         {"&H-1", -1.0f, ""},
         {"&H+1F", 31.0f, ""},
@@ -255,8 +241,7 @@ TEST(RadixNumber, SignBehindThePrefixNegatesThePattern)
     });
 }
 
-TEST(RadixNumber, EndsAtASpaceOrAnyCharacterThatIsNoDigitOfItsBase)
-{
+TEST(RadixNumber, EndsAtASpaceOrAnyCharacterThatIsNoDigitOfItsBase) {
     check_numbers({
         {"&H 1F", 0.0f, "1F"},
         {"&H1F 2", 31.0f, "2"},
@@ -267,13 +252,11 @@ TEST(RadixNumber, EndsAtASpaceOrAnyCharacterThatIsNoDigitOfItsBase)
     });
 }
 
-TEST(RadixNumber, MoreThanThirtyTwoBitsOfDigitsIsOverflow)
-{
+TEST(RadixNumber, MoreThanThirtyTwoBitsOfDigitsIsOverflow) {
     check_errors(error_overflow, {"&H100000000", "&H-100000000", "&O40000000000", "&40000000000", "&H123456789"});
 }
 
-TEST(TypeSuffix, IsTakenWhenItSuitsTheNumber)
-{
+TEST(TypeSuffix, IsTakenWhenItSuitsTheNumber) {
     check_numbers({
         {"12!", 12.0f, ""},
         {"12#", 12.0f, ""},
@@ -308,36 +291,34 @@ TEST(TypeSuffix, IsTakenWhenItSuitsTheNumber)
     });
 }
 
-TEST(TypeSuffix, ThatDoesNotSuitTheNumberIsTypeMismatch)
-{
+TEST(TypeSuffix, ThatDoesNotSuitTheNumberIsTypeMismatch) {
     check_errors(error_type_mismatch, {
-        "12.0%",
-        "5.%",
-        "1E2%",
-        "1E%",  // an exponent letter counts as an exponent
-        "40000%",
-        "32768%",
-        "-32769%",
-        "123456789012345678901%",
-        "1.5&",
-        "1E2&",
-        "2147483648&",
-        "-2147483649&",
-        "1.23456@",
-        "1.23450@",  // zeros behind the point count too
-        "1E2@",
-        "922337203685477.5808@",
-        "-922337203685477.5809@",
-        "&H10000%",
-        "&H-8001%",
-        "&HFFFFFFFF&",
-        "&H80000000&",
-        "&H-80000001&",
-    });
+                                          "12.0%",
+                                          "5.%",
+                                          "1E2%",
+                                          "1E%",  // an exponent letter counts as an exponent
+                                          "40000%",
+                                          "32768%",
+                                          "-32769%",
+                                          "123456789012345678901%",
+                                          "1.5&",
+                                          "1E2&",
+                                          "2147483648&",
+                                          "-2147483649&",
+                                          "1.23456@",
+                                          "1.23450@",  // zeros behind the point count too
+                                          "1E2@",
+                                          "922337203685477.5808@",
+                                          "-922337203685477.5809@",
+                                          "&H10000%",
+                                          "&H-8001%",
+                                          "&HFFFFFFFF&",
+                                          "&H80000000&",
+                                          "&H-80000001&",
+                                      });
 }
 
-TEST(NumberConversion, LeavesTheFloatingPointStatusAsItFoundIt)
-{
+TEST(NumberConversion, LeavesTheFloatingPointStatusAsItFoundIt) {
     std::feclearexcept(FE_ALL_EXCEPT);
     {
         ConversionTrapScope trap;
@@ -354,22 +335,13 @@ struct TextCase {
     std::size_t next;
 };
 
-TEST(TextItem, TakesAQuotedTextWholeOrUpToTheCommaLessTrailingSpaces)
-{
+TEST(TextItem, TakesAQuotedTextWholeOrUpToTheCommaLessTrailingSpaces) {
     const TextCase cases[] = {
-        {"", "", 0},
-        {"   ", "", 3},
-        {" t", "t", 2},
-        {"t  ", "t", 3},
-        {"a b ,c", "a b", 4},
-        {"t,x", "t", 1},
-        {",x", "", 0},
-        {"a\"b", "a\"b", 3},  // a quote inside is an ordinary character
-        {"\"t,x\"", "t,x", 5},
-        {"  \" a \" ", " a ", 7},
-        {"\"t\" x", "t", 3},
-        {"\"\"", "", 2},
-        {"\"t,x", "t,x", 4},  // no closing quote: the rest of the line
+        {"", "", 0},           {"   ", "", 3},           {" t", "t", 2},
+        {"t  ", "t", 3},       {"a b ,c", "a b", 4},     {"t,x", "t", 1},
+        {",x", "", 0},         {"a\"b", "a\"b", 3},  // a quote inside is an ordinary character
+        {"\"t,x\"", "t,x", 5}, {"  \" a \" ", " a ", 7}, {"\"t\" x", "t", 3},
+        {"\"\"", "", 2},       {"\"t,x", "t,x", 4},  // no closing quote: the rest of the line
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(std::string("answer \"") + c.answer + "\"");

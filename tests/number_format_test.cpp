@@ -88,7 +88,7 @@ TEST(NumberFormat, CarryOutOfTheFirstDigitGivesTheNextPowerOfTen) {
         {0.01f, " .01"},          // 9.99999978E-03
         {0.000001f, " .000001"},  // 9.99999997E-07: fixed again after the carry
         {1E-8f, " 1E-08"},
-        {1E+11f, " 1E+11"},       // 99999997952
+        {1E+11f, " 1E+11"},  // 99999997952
         {-1E+11f, "-1E+11"},
     });
 }
@@ -118,9 +118,7 @@ TEST(NumberFormat, ShowsTheExtremesOfSinglePrecision) {
 }
 
 // One unit of the 7th significant digit of |v|.
-double seventh_digit_unit(double magnitude) {
-    return std::pow(10.0, std::floor(std::log10(magnitude)) - 6.0);
-}
+double seventh_digit_unit(double magnitude) { return std::pow(10.0, std::floor(std::log10(magnitude)) - 6.0); }
 
 // For arbitrary finite singles: the text reads back to within half a unit of
 // the 7th significant digit (the 16-digit step adds at most a billionth of

@@ -33,8 +33,12 @@ struct Rendered {
 
     Rendered(int r, int c, bool background_colour_erase = true)
         : screen(create_vterm_screen(r, c)), rows(r), cols(c), bce(background_colour_erase) {
-        start_scripted_console(
-            {.input = "", .output = &out, .stdout_console = true, .rows = rows, .cols = cols, .background_colour_erase = bce});
+        start_scripted_console({.input = "",
+                                .output = &out,
+                                .stdout_console = true,
+                                .rows = rows,
+                                .cols = cols,
+                                .background_colour_erase = bce});
     }
     ~Rendered() { stop_console(); }
 
@@ -96,8 +100,7 @@ void expect_screen_shown(const VtermScreen& v) {
     expect_model_shown(v, 1, screen_rows, screen_columns);
     for (int r = 1; r <= size.rows; ++r) {
         const int from = r <= screen_rows ? screen_columns + 1 : 1;
-        EXPECT_EQ(shown_cells(v, r, from, size.cols), std::string(size.cols - from + 1, ' '))
-            << "terminal row " << r;
+        EXPECT_EQ(shown_cells(v, r, from, size.cols), std::string(size.cols - from + 1, ' ')) << "terminal row " << r;
     }
 }
 
@@ -232,7 +235,9 @@ TEST(RendererOnEmulator, the_cell_after_a_glyph_outside_ascii_is_placed_explicit
     // keep their columns only when the renderer places the cursor again.
     Rendered t(25, 80);
     clear_screen();
-    put_text("a\x82" "bc");  // the 130 of e acute
+    put_text(
+        "a\x82"
+        "bc");  // the 130 of e acute
     flush_output();
     const std::string e_acute = cp437_utf8(130).data();
     const std::size_t glyph = t.out.rfind(e_acute);

@@ -41,7 +41,6 @@ void move_to_column(Session& session, int column) {
     session.output.clear();
 }
 
-
 void print_frequency_line() {
     print_text("Frequency:", Separator::next_zone);
     print_text("", Separator::next_zone);
@@ -97,9 +96,9 @@ TEST(FitRule, AnItemThatWouldEndBeyondColumn80StartsANewLine) {
     struct Case {
         int from;
         std::string text;
-        int row;     // where the item lands
+        int row;  // where the item lands
         int column;
-        int after;   // the cursor column after it
+        int after;  // the cursor column after it
     };
     const std::vector<Case> cases = {
         {74, " 12345 ", 1, 74, 81},  // ends exactly in column 80: pending wrap
@@ -173,12 +172,11 @@ TEST(Tabs, TabMovesWithBlanksOrToTheColumnOnTheNextLine) {
         int to;
     };
     const std::vector<Case> cases = {
-        {41, 20, true, 20},   {12, 36, false, 36},  // "El.  Length" then tab 36
-        {4, 5, false, 5},     {5, 5, false, 5},     // " 1 " and " 10 " then tab 5
-        {1, 0, false, 1},     {1, -3, false, 1},    {5, 0, true, 1},   {5, -3, true, 1},
-        {1, 80, false, 80},   {81, 80, true, 80},   {80, 80, false, 80},
-        {1, 81, false, 1},    {5, 81, true, 1},     {1, 160, false, 1}, {5, 160, true, 1},
-        {3, 32767, false, 47}, {3, -32768, true, 1}, {81, 1, true, 1},
+        {41, 20, true, 20}, {12, 36, false, 36},  // "El.  Length" then tab 36
+        {4, 5, false, 5},   {5, 5, false, 5},     // " 1 " and " 10 " then tab 5
+        {1, 0, false, 1},   {1, -3, false, 1},     {5, 0, true, 1},      {5, -3, true, 1}, {1, 80, false, 80},
+        {81, 80, true, 80}, {80, 80, false, 80},   {1, 81, false, 1},    {5, 81, true, 1}, {1, 160, false, 1},
+        {5, 160, true, 1},  {3, 32767, false, 47}, {3, -32768, true, 1}, {81, 1, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "tab " << c.column << " from column " << c.from);

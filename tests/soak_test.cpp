@@ -95,13 +95,13 @@ ProcessRun run_with_input(const std::string& input) {
 // answers (empty: every value kept), then the break key.
 std::string scripted_session(int commands) {
     static const char* const answers[] = {
-        "t\n\n",          // TAU kept
-        "s\n\n",          // SIGMA kept
-        "a\n\n",          // ALPHA kept
-        "f\n\n\n",        // both frequencies kept
-        "x\n\n\n\n\n",    // feeder match with every default
-        "\n",             // element schedule
-        "q\n",            // unknown: the menu again
+        "t\n\n",        // TAU kept
+        "s\n\n",        // SIGMA kept
+        "a\n\n",        // ALPHA kept
+        "f\n\n\n",      // both frequencies kept
+        "x\n\n\n\n\n",  // feeder match with every default
+        "\n",           // element schedule
+        "q\n",          // unknown: the menu again
     };
     std::string input = "14\n30\n\n\n";
     for (int i = 0; i < commands; ++i) input += answers[i % 7];
@@ -125,9 +125,9 @@ TEST(Soak, a_session_of_100000_menu_commands_ends_with_the_break_and_flat_memory
 // every answer at the menu is empty and shows the element schedule.
 std::string random_line(std::mt19937& gen, int keys) {
     static const char* const special[] = {
-        "\x1b[D", "\x1b[C", "\x1b[A", "\x1b[B", "\x1b[H", "\x1b[F", "\x1b[2~", "\x1b[3~",
-        "\x1b[1;5D", "\x1b[1;5C", "\x1b[1;5F", "\x1bOP", "\x1b[15~", "\x7f", "\t", "\x05",
-        "\x12", "\x0b", "\x0e", "\x02", "\x06", "\x14", "\n", "\x01",
+        "\x1b[D",    "\x1b[C",    "\x1b[A",    "\x1b[B", "\x1b[H",   "\x1b[F", "\x1b[2~", "\x1b[3~",
+        "\x1b[1;5D", "\x1b[1;5C", "\x1b[1;5F", "\x1bOP", "\x1b[15~", "\x7f",   "\t",      "\x05",
+        "\x12",      "\x0b",      "\x0e",      "\x02",   "\x06",     "\x14",   "\n",      "\x01",
     };
     std::uniform_int_distribution<int> kind(0, 3);
     std::uniform_int_distribution<int> printable(32, 126);
@@ -137,7 +137,9 @@ std::string random_line(std::mt19937& gen, int keys) {
         if (kind(gen) == 0) line += special[pick(gen)];
         else line.push_back(static_cast<char>(printable(gen)));
     }
-    return line + "\x1b" "\x15\r";  // Esc alone would wait for a sequence; Ctrl-U clears as well
+    return line +
+           "\x1b"
+           "\x15\r";  // Esc alone would wait for a sequence; Ctrl-U clears as well
 }
 
 TEST(Soak, random_keys_at_a_terminal_keep_the_run_alive_with_flat_memory) {

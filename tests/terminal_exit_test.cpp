@@ -22,8 +22,8 @@ namespace {
 // The job the keeper runs is its only child; its process id is the
 // keeper's plus one at the earliest, so it is found by its parent.
 bool send_signal_to_job(PtySession& s, int sig) {
-    const std::string children = "/proc/" + std::to_string(s.child.pid) + "/task/" +
-                                 std::to_string(s.child.pid) + "/children";
+    const std::string children =
+        "/proc/" + std::to_string(s.child.pid) + "/task/" + std::to_string(s.child.pid) + "/children";
     FILE* f = std::fopen(children.c_str(), "r");
     if (!f) return false;
     int pid = 0;
@@ -33,16 +33,16 @@ bool send_signal_to_job(PtySession& s, int sig) {
 }
 
 bool same_settings(const termios& a, const termios& b) {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && std::string(reinterpret_cast<const char*>(a.c_cc), NCCS) ==
-                                         std::string(reinterpret_cast<const char*>(b.c_cc), NCCS);
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           std::string(reinterpret_cast<const char*>(a.c_cc), NCCS) ==
+               std::string(reinterpret_cast<const char*>(b.c_cc), NCCS);
 }
 
 // Starts a run and answers the lowest frequency, so that the program waits
 // at the highest-frequency prompt with its cursor in row 5, column 52.
 PtySession started_run(bool as_job = false) {
-    PtySession s = as_job ? start_session(LPDA_JOB_KEEPER, {LPDA_BINARY}, 25, 80)
-                          : start_session(LPDA_BINARY, {}, 25, 80);
+    PtySession s =
+        as_job ? start_session(LPDA_JOB_KEEPER, {LPDA_BINARY}, 25, 80) : start_session(LPDA_BINARY, {}, 25, 80);
     EXPECT_TRUE(read_until(s, "Enter lowest frequency"));
     EXPECT_TRUE(send(s, "14\r"));
     EXPECT_TRUE(read_until(s, "Enter highest frequency"));
@@ -90,7 +90,7 @@ TEST(TerminalExit, break_key_leaves_the_terminal_as_found) {
     PtySession s = started_run();
     ASSERT_TRUE(send(s, "\x03"));
     ASSERT_TRUE(read_until(s, "Hit any key to return to system"));
-    read_for(s, 100);  // the prompt drops keys that come before it waits
+    read_for(s, 100);                // the prompt drops keys that come before it waits
     ASSERT_TRUE(send(s, "\x1b[A"));  // a key of several bytes
     EXPECT_EQ(read_until_exit(s), 0);
     EXPECT_TRUE(same_settings(terminal_settings(s), found_terminal_settings(s)));
@@ -210,9 +210,8 @@ TEST(TerminalExit, a_resize_draws_the_screen_again_for_the_new_size) {
     // A short, narrow terminal shows the first columns of a window of rows
     // that holds the cursor's row.
     resize(s, 4, 60);
-    ASSERT_TRUE(read_until(s, [](const VtermScreen& v) {
-        return row_text(v, 4).substr(0, 23) == "Enter highest frequency";
-    }));
+    ASSERT_TRUE(
+        read_until(s, [](const VtermScreen& v) { return row_text(v, 4).substr(0, 23) == "Enter highest frequency"; }));
     EXPECT_EQ(row_text(s.screen, 3).substr(0, 22), "Enter lowest frequency");
     EXPECT_EQ(cursor(s.screen).row, 4);
 

@@ -19,9 +19,9 @@ namespace lpda {
 namespace {
 
 bool same_settings(const termios& a, const termios& b) {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && std::string(reinterpret_cast<const char*>(a.c_cc), NCCS) ==
-                                         std::string(reinterpret_cast<const char*>(b.c_cc), NCCS);
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           std::string(reinterpret_cast<const char*>(a.c_cc), NCCS) ==
+               std::string(reinterpret_cast<const char*>(b.c_cc), NCCS);
 }
 
 std::string pad(std::string row) {
@@ -131,24 +131,18 @@ TEST(TerminalSession, the_typical_run_shows_its_pages_in_yellow_and_ends_at_the_
     ASSERT_TRUE(send(s, "\r"));
     ASSERT_TRUE(read_until(s, row_and_cursor_are(24, menu_calculate, {24, 77})));
     expect_rows(s.screen, 1, std::vector<std::string>(summary_page.begin() + 4, summary_page.end()));
-    expect_rows(s.screen, 9,
-                {"",
-                 "El.  Length                        Spacing",
-                 " 1   35 ft 1.71 in (421.71 in)      - ",
-                 " 2   31 ft 7.54 in (379.54 in)     3 ft 6.17 in (42.17 in)",
-                 " 3   28 ft 5.58 in (341.58 in)     3 ft 1.95 in (37.95 in)",
-                 " 4   25 ft 7.42 in (307.42 in)     2 ft 10.15 in (34.15 in)",
-                 " 5   23 ft .68 in (276.68 in)      2 ft 6.74 in (30.74 in)",
-                 " 6   20 ft 9.01 in (249.01 in)     2 ft 3.66 in (27.66 in)",
-                 " 7   18 ft 8.11 in (224.11 in)     2 ft .9 in (24.9 in)",
-                 " 8   16 ft 9.7 in (201.7 in)       1 ft 10.41 in (22.41 in)",
-                 " 9   15 ft 1.53 in (181.53 in)     1 ft 8.17 in (20.17 in)",
-                 " 10  13 ft 7.38 in (163.38 in)     1 ft 6.15 in (18.15 in)",
-                 "",
-                 "",
-                 menu_change,
-                 menu_calculate,
-                 ""});
+    expect_rows(
+        s.screen, 9,
+        {"", "El.  Length                        Spacing", " 1   35 ft 1.71 in (421.71 in)      - ",
+         " 2   31 ft 7.54 in (379.54 in)     3 ft 6.17 in (42.17 in)",
+         " 3   28 ft 5.58 in (341.58 in)     3 ft 1.95 in (37.95 in)",
+         " 4   25 ft 7.42 in (307.42 in)     2 ft 10.15 in (34.15 in)",
+         " 5   23 ft .68 in (276.68 in)      2 ft 6.74 in (30.74 in)",
+         " 6   20 ft 9.01 in (249.01 in)     2 ft 3.66 in (27.66 in)",
+         " 7   18 ft 8.11 in (224.11 in)     2 ft .9 in (24.9 in)",
+         " 8   16 ft 9.7 in (201.7 in)       1 ft 10.41 in (22.41 in)",
+         " 9   15 ft 1.53 in (181.53 in)     1 ft 8.17 in (20.17 in)",
+         " 10  13 ft 7.38 in (163.38 in)     1 ft 6.15 in (18.15 in)", "", "", menu_change, menu_calculate, ""});
     EXPECT_EQ(cell_colours(s.screen, 15, 10), (CellColours{14, 0}));
 
     // "xt", Home, Del: the answer is "t", and the TAU question follows.
@@ -343,8 +337,7 @@ TEST(TerminalSession, a_run_time_error_shows_its_report_and_waits_for_a_key) {
     ASSERT_TRUE(read_until(s, row_is(11, "Hit any key to return to system")));
     expect_rows(s.screen, 6,
                 {tau_prompt + "1", "Enter SIGMA, 0.05 <= SIGMA < .192 (default .05 ): ", "",
-                 "Division by zero in module ORBITS   at address 1F3A:0101", "",
-                 "Hit any key to return to system"});
+                 "Division by zero in module ORBITS   at address 1F3A:0101", "", "Hit any key to return to system"});
     EXPECT_EQ(press_key_at_prompt(s, "\x1b[15~"), 255);  // F5: any key at all
     EXPECT_TRUE(same_settings(terminal_settings(s), found_terminal_settings(s)));
     EXPECT_TRUE(cursor_visible(s.screen));
@@ -380,8 +373,7 @@ TEST(TerminalSession, a_break_that_ends_in_column_80_leaves_the_cursor_on_the_ne
 bool wait_for_file_end(PtySession& s, const TempFile& file, std::string_view tail) {
     for (int i = 0; i < 250; ++i) {
         const std::string text = file.read();
-        if (text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0)
-            return true;
+        if (text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0) return true;
         read_for(s, 20);
     }
     return false;
@@ -445,15 +437,15 @@ TEST(TerminalSession, a_session_kept_with_tee_reads_on_the_terminal_as_the_log_d
             ASSERT_TRUE(send(s, step.answer));
             const std::string row = step.prompt + step.answer;
             ASSERT_TRUE(read_until(s, [&](const VtermScreen& v) {
-                return cursor(v).col == static_cast<int>(row.size()) + 1 &&
-                       row_text(v, cursor(v).row) == pad(row);
+                return cursor(v).col == static_cast<int>(row.size()) + 1 && row_text(v, cursor(v).row) == pad(row);
             }));
         }
         ASSERT_TRUE(send(s, "\r"));
     }
     ASSERT_TRUE(read_until(s, shows_the_log_ending_in(menu_calculate)));
     ASSERT_TRUE(send(s, "t"));
-    ASSERT_TRUE(read_until(s, [&](const VtermScreen& v) { return row_text(v, cursor(v).row) == pad(menu_calculate + "t"); }));
+    ASSERT_TRUE(
+        read_until(s, [&](const VtermScreen& v) { return row_text(v, cursor(v).row) == pad(menu_calculate + "t"); }));
     ASSERT_TRUE(send(s, "\x03"));
     EXPECT_EQ(read_until_exit(s), 0);
     EXPECT_TRUE(shows_the_log_ending_in(menu_calculate + "*Break*")(s.screen));

@@ -15,9 +15,7 @@
 namespace lpda {
 namespace {
 
-
-TEST(TextOps, LengthAndCodeOfTheFirstCharacterAsAnUnsignedByte)
-{
+TEST(TextOps, LengthAndCodeOfTheFirstCharacterAsAnUnsignedByte) {
     EXPECT_EQ(text_length(""), 0);
     EXPECT_EQ(text_length("abc"), 3);
     EXPECT_EQ(text_length(std::string(255, 'x')), 255);
@@ -28,8 +26,7 @@ TEST(TextOps, LengthAndCodeOfTheFirstCharacterAsAnUnsignedByte)
     EXPECT_EQ(fault_of([] { char_code(""); }), error_illegal_function_call);
 }
 
-TEST(TextOps, CharTextMakesOneCharacterFromZeroTo255)
-{
+TEST(TextOps, CharTextMakesOneCharacterFromZeroTo255) {
     EXPECT_EQ(char_text(65), "A");
     EXPECT_EQ(char_text(0), std::string(1, '\0'));
     EXPECT_EQ(char_text(255), "\xff");
@@ -40,8 +37,7 @@ TEST(TextOps, CharTextMakesOneCharacterFromZeroTo255)
     }
 }
 
-TEST(TextOps, LeftTextTakesAtMostTheWholeText)
-{
+TEST(TextOps, LeftTextTakesAtMostTheWholeText) {
     EXPECT_EQ(left_text("abc", 0), "");
     EXPECT_EQ(left_text("abc", 2), "ab");
     EXPECT_EQ(left_text("abc", 3), "abc");
@@ -50,8 +46,7 @@ TEST(TextOps, LeftTextTakesAtMostTheWholeText)
     EXPECT_EQ(fault_of([] { left_text("abc", -1); }), error_illegal_function_call);
 }
 
-TEST(TextOps, MidTextTakesUpToNCharactersFromPosition)
-{
+TEST(TextOps, MidTextTakesUpToNCharactersFromPosition) {
     struct Case {
         const char* s;
         std::int16_t p;
@@ -59,15 +54,10 @@ TEST(TextOps, MidTextTakesUpToNCharactersFromPosition)
         const char* result;
     };
     const Case cases[] = {
-        {"abcde", 2, 3, "bcd"},
-        {"abcde", 4, 5, "de"},     // the text ends first
-        {"abcde", 5, 1, "e"},
-        {"abcde", 6, 1, ""},       // beyond the length
-        {"abcde", 32767, 1, ""},
-        {"abcde", 1, 2, "ab"},     // from 1 it is left_text
-        {"abcde", 2, 0, ""},
-        {"abcde", 2, 32767, "bcde"},
-        {"", 1, 1, ""},
+        {"abcde", 2, 3, "bcd"},  {"abcde", 4, 5, "de"},  // the text ends first
+        {"abcde", 5, 1, "e"},    {"abcde", 6, 1, ""},    // beyond the length
+        {"abcde", 32767, 1, ""}, {"abcde", 1, 2, "ab"},  // from 1 it is left_text
+        {"abcde", 2, 0, ""},     {"abcde", 2, 32767, "bcde"}, {"", 1, 1, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.s) + " " + std::to_string(c.p) + " " + std::to_string(c.n));
@@ -78,25 +68,19 @@ TEST(TextOps, MidTextTakesUpToNCharactersFromPosition)
     EXPECT_EQ(fault_of([] { mid_text("abc", 1, -1); }), error_illegal_function_call);
 }
 
-TEST(TextOps, CompareTextOrdersByUnsignedBytesThenByLength)
-{
+TEST(TextOps, CompareTextOrdersByUnsignedBytesThenByLength) {
     struct Case {
         std::string a;
         std::string b;
         Comparison result;
     };
     const Case cases[] = {
-        {"", "", Comparison::equal},
-        {"abc", "abc", Comparison::equal},
-        {"a", "b", Comparison::less},
-        {"b", "a", Comparison::greater},
-        {"abd", "abc", Comparison::greater},
-        {"ab", "abc", Comparison::less},   // equal prefix: the shorter is smaller
-        {"abc", "ab", Comparison::greater},
-        {"", "a", Comparison::less},
+        {"", "", Comparison::equal},          {"abc", "abc", Comparison::equal},
+        {"a", "b", Comparison::less},         {"b", "a", Comparison::greater},
+        {"abd", "abc", Comparison::greater},  {"ab", "abc", Comparison::less},  // equal prefix: the shorter is smaller
+        {"abc", "ab", Comparison::greater},   {"", "a", Comparison::less},
         {"\x80", "a", Comparison::greater},  // bytes above 127 are large, not negative
-        {"a\x01", "a\xff", Comparison::less},
-        {"Z", "a", Comparison::less},
+        {"a\x01", "a\xff", Comparison::less}, {"Z", "a", Comparison::less},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("\"" + c.a + "\" vs \"" + c.b + "\"");
@@ -104,8 +88,7 @@ TEST(TextOps, CompareTextOrdersByUnsignedBytesThenByLength)
     }
 }
 
-TEST(TextOps, AssignTextReplacesTheVariablesTextWithACopy)
-{
+TEST(TextOps, AssignTextReplacesTheVariablesTextWithACopy) {
     Text v = "old text";
     std::string source = "new";
     assign_text(v, source);
@@ -120,8 +103,7 @@ TEST(TextOps, AssignTextReplacesTheVariablesTextWithACopy)
     EXPECT_EQ(v, "");
 }
 
-TEST(SelectSubroutine, CallsTheOperationNumberedFromOneAndNothingOutsideTheList)
-{
+TEST(SelectSubroutine, CallsTheOperationNumberedFromOneAndNothingOutsideTheList) {
     struct Case {
         std::int16_t i;
         std::vector<int> called;
@@ -132,14 +114,13 @@ TEST(SelectSubroutine, CallsTheOperationNumberedFromOneAndNothingOutsideTheList)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.i);
         std::vector<int> called;
-        select_subroutine(c.i, {[&] { called.push_back(1); }, [&] { called.push_back(2); },
-                                [&] { called.push_back(3); }});
+        select_subroutine(c.i,
+                          {[&] { called.push_back(1); }, [&] { called.push_back(2); }, [&] { called.push_back(3); }});
         EXPECT_EQ(called, c.called);
     }
 }
 
-TEST(SelectSubroutine, NumberBelowZeroOrAbove255IsIllegalFunctionCall)
-{
+TEST(SelectSubroutine, NumberBelowZeroOrAbove255IsIllegalFunctionCall) {
     for (std::int16_t i : {std::int16_t{-1}, std::int16_t{256}, std::int16_t{-32768}}) {
         SCOPED_TRACE(i);
         bool called = false;

@@ -5,9 +5,9 @@
 
 #include "console/console_session.h"
 #include "console/extended.h"
-#include "console/output.h"
 #include "console/line_input.h"
 #include "console/number_format.h"
+#include "console/output.h"
 #include "console/print.h"
 #include "console/run_errors.h"
 #include "console/screen.h"

@@ -56,8 +56,7 @@ void start_console() {
         int rows = 0;
         int cols = 0;
         terminal_size(rows, cols);
-        start_renderer(rows, cols, locale_is_utf8(), term_is_linux_console(),
-                       terminal_has_background_colour_erase());
+        start_renderer(rows, cols, locale_is_utf8(), term_is_linux_console(), terminal_has_background_colour_erase());
     }
     running = true;
 }
@@ -73,8 +72,7 @@ void start_scripted_console(const ScriptedConsole& setup) {
                          .utf8_keys = setup.utf8_keys,
                          .stream_may_be_shown = setup.stream_may_be_shown});
     reset_console(setup.stdout_console ? Destination::terminal : Destination::stream);
-    if (setup.stdout_console)
-        start_renderer(setup.rows, setup.cols, true, false, setup.background_colour_erase);
+    if (setup.stdout_console) start_renderer(setup.rows, setup.cols, true, false, setup.background_colour_erase);
     running = true;
 }
 

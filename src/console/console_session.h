@@ -21,7 +21,7 @@ struct ScriptedConsole {
     int rows = 25;
     int cols = 80;
     std::string* echo_output = nullptr;
-    bool utf8_keys = false;  // keys typed at the terminal arrive as UTF-8
+    bool utf8_keys = false;               // keys typed at the terminal arrive as UTF-8
     bool background_colour_erase = true;  // the terminal's bce flag
     bool stream_may_be_shown = false;     // output to a pipe that tee may show
 };

@@ -32,7 +32,11 @@ struct Ext {
     // Small whole constants (1, 2, 4, 1200 ...) are exact in every format.
     Ext(int i) : v(static_cast<long double>(i)) {}  // NOLINT(google-explicit-constructor)
 
-    static Ext raw(long double x) { Ext e; e.v = x; return e; }
+    static Ext raw(long double x) {
+        Ext e;
+        e.v = x;
+        return e;
+    }
 };
 
 Ext operator+(Ext a, Ext b);
@@ -51,13 +55,13 @@ bool operator>=(Ext a, Ext b);
 float to_single(Ext x);
 
 // The mathematical functions, on extended values.
-Ext floor(Ext x);                  // toward minus infinity
+Ext floor(Ext x);                    // toward minus infinity
 std::int16_t round_to_int16(Ext x);  // nearest, ties to even; 6 outside -32768..32767
-Ext sin(Ext x);                    // 5 at magnitude 2^31 or more
-Ext cos(Ext x);                    // 5 at magnitude 2^31 or more
+Ext sin(Ext x);                      // 5 at magnitude 2^31 or more
+Ext cos(Ext x);                      // 5 at magnitude 2^31 or more
 Ext atan(Ext x);
-Ext ln(Ext x);                     // 5 at zero or below
-Ext sqrt(Ext x);                   // 5 below zero; the root of -0 is -0
-Ext power(Ext base, Ext exponent); // 2^(e*log2 b), with the rules for b = 0 and b < 0
+Ext ln(Ext x);                      // 5 at zero or below
+Ext sqrt(Ext x);                    // 5 below zero; the root of -0 is -0
+Ext power(Ext base, Ext exponent);  // 2^(e*log2 b), with the rules for b = 0 and b < 0
 
 }  // namespace lpda

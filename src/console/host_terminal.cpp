@@ -43,8 +43,7 @@ void open_wake_pipe() {
 
 void drain_wake_pipe() {
     char buf[64];
-    while (::read(wake_pipe[0], buf, sizeof buf) > 0) {
-    }
+    while (::read(wake_pipe[0], buf, sizeof buf) > 0) {}
 }
 
 void enter_raw_mode(int fd) {

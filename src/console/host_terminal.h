@@ -21,7 +21,7 @@ struct HostIo {
     // Standard output is a pipe or a socket, whose reader may show it on the
     // same terminal (tee); a file is shown nowhere.
     bool stream_may_be_shown = false;
-    bool raw_mode = false;        // termios changed; restored at the end
+    bool raw_mode = false;  // termios changed; restored at the end
     // Keys arrive as UTF-8 (standard input a terminal, the locale UTF-8).
     bool utf8_keys = false;
 

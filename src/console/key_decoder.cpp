@@ -41,17 +41,19 @@ struct FinalKey {
 
 // Keys named by their final byte alone; in both CSI and SS3 forms.
 constexpr std::array cursor_keys{
-    FinalKey{'A', special(KeyKind::up)},   FinalKey{'B', special(KeyKind::down)},
+    FinalKey{'A', special(KeyKind::up)},    FinalKey{'B', special(KeyKind::down)},
     FinalKey{'C', special(KeyKind::right)}, FinalKey{'D', special(KeyKind::left)},
-    FinalKey{'H', special(KeyKind::home)}, FinalKey{'F', special(KeyKind::end)},
-    FinalKey{'P', function_key(1)},        FinalKey{'Q', function_key(2)},
-    FinalKey{'R', function_key(3)},        FinalKey{'S', function_key(4)},
+    FinalKey{'H', special(KeyKind::home)},  FinalKey{'F', special(KeyKind::end)},
+    FinalKey{'P', function_key(1)},         FinalKey{'Q', function_key(2)},
+    FinalKey{'R', function_key(3)},         FinalKey{'S', function_key(4)},
 };
 
 // rxvt's shifted arrows. Shift means nothing to the editor.
 constexpr std::array csi_only_keys{
-    FinalKey{'a', special(KeyKind::up)},    FinalKey{'b', special(KeyKind::down)},
-    FinalKey{'c', special(KeyKind::right)}, FinalKey{'d', special(KeyKind::left)},
+    FinalKey{'a', special(KeyKind::up)},
+    FinalKey{'b', special(KeyKind::down)},
+    FinalKey{'c', special(KeyKind::right)},
+    FinalKey{'d', special(KeyKind::left)},
 };
 
 // rxvt's Ctrl-arrows, and the application keypad, whose keys stand for
@@ -61,16 +63,25 @@ constexpr std::array ss3_only_keys{
     FinalKey{'b', special(KeyKind::down)},
     FinalKey{'c', special(KeyKind::ctrl_right)},
     FinalKey{'d', special(KeyKind::ctrl_left)},
-    FinalKey{'M', character(13)},  FinalKey{'I', character(9)},
-    FinalKey{'j', character('*')}, FinalKey{'k', character('+')},
-    FinalKey{'l', character(',')}, FinalKey{'m', character('-')},
-    FinalKey{'n', character('.')}, FinalKey{'o', character('/')},
+    FinalKey{'M', character(13)},
+    FinalKey{'I', character(9)},
+    FinalKey{'j', character('*')},
+    FinalKey{'k', character('+')},
+    FinalKey{'l', character(',')},
+    FinalKey{'m', character('-')},
+    FinalKey{'n', character('.')},
+    FinalKey{'o', character('/')},
     FinalKey{'X', character('=')},
-    FinalKey{'p', character('0')}, FinalKey{'q', character('1')},
-    FinalKey{'r', character('2')}, FinalKey{'s', character('3')},
-    FinalKey{'t', character('4')}, FinalKey{'u', character('5')},
-    FinalKey{'v', character('6')}, FinalKey{'w', character('7')},
-    FinalKey{'x', character('8')}, FinalKey{'y', character('9')},
+    FinalKey{'p', character('0')},
+    FinalKey{'q', character('1')},
+    FinalKey{'r', character('2')},
+    FinalKey{'s', character('3')},
+    FinalKey{'t', character('4')},
+    FinalKey{'u', character('5')},
+    FinalKey{'v', character('6')},
+    FinalKey{'w', character('7')},
+    FinalKey{'x', character('8')},
+    FinalKey{'y', character('9')},
 };
 
 struct NumberedKey {
@@ -86,12 +97,12 @@ constexpr std::array numbered_keys{
     NumberedKey{3, special(KeyKind::del)},     NumberedKey{4, special(KeyKind::end)},
     NumberedKey{5, special(KeyKind::page_up)}, NumberedKey{6, special(KeyKind::page_down)},
     NumberedKey{7, special(KeyKind::home)},    NumberedKey{8, special(KeyKind::end)},
-    NumberedKey{11, function_key(1)},  NumberedKey{12, function_key(2)},
-    NumberedKey{13, function_key(3)},  NumberedKey{14, function_key(4)},
-    NumberedKey{15, function_key(5)},  NumberedKey{17, function_key(6)},
-    NumberedKey{18, function_key(7)},  NumberedKey{19, function_key(8)},
-    NumberedKey{20, function_key(9)},  NumberedKey{21, function_key(10)},
-    NumberedKey{23, function_key(11)}, NumberedKey{24, function_key(12)},
+    NumberedKey{11, function_key(1)},          NumberedKey{12, function_key(2)},
+    NumberedKey{13, function_key(3)},          NumberedKey{14, function_key(4)},
+    NumberedKey{15, function_key(5)},          NumberedKey{17, function_key(6)},
+    NumberedKey{18, function_key(7)},          NumberedKey{19, function_key(8)},
+    NumberedKey{20, function_key(9)},          NumberedKey{21, function_key(10)},
+    NumberedKey{23, function_key(11)},         NumberedKey{24, function_key(12)},
 };
 
 template <typename Table>
@@ -164,10 +175,10 @@ enum class Ending {
 
 struct Sequence {
     Ending ending = Ending::ran_out;
-    std::size_t length = 0;       // bytes that belong to the sequence
-    std::string_view params;      // the parameter bytes
-    bool plain = true;            // no intermediate bytes, nothing misplaced
-    bool linux_fkey = false;      // ESC [ [ x
+    std::size_t length = 0;   // bytes that belong to the sequence
+    std::string_view params;  // the parameter bytes
+    bool plain = true;        // no intermediate bytes, nothing misplaced
+    bool linux_fkey = false;  // ESC [ [ x
     unsigned char final = 0;
 };
 
@@ -340,10 +351,8 @@ KeyDecode decode_key(std::string_view bytes, bool more_may_follow, bool utf8) {
         case Ending::ran_out:
             if (more_may_follow) return {Status::incomplete, unknown_key, 0};
             return {Status::complete, unknown_key, seq.length};
-        case Ending::foreign:
-            return {Status::complete, unknown_key, seq.length};
-        case Ending::final_byte:
-            break;
+        case Ending::foreign: return {Status::complete, unknown_key, seq.length};
+        case Ending::final_byte: break;
     }
     return {Status::complete, interpret(seq, csi), seq.length};
 }

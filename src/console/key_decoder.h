@@ -8,14 +8,25 @@
 namespace lpda {
 
 enum class KeyKind {
-    character,   // `code` 0..255 (Enter is 13, Backspace 8)
-    left, right, up, down,
-    home, end, insert, del,
-    page_up, page_down,
-    ctrl_left, ctrl_right, ctrl_home, ctrl_end, ctrl_page_down,
-    function,    // F1..F12, `code` 1..12
+    character,  // `code` 0..255 (Enter is 13, Backspace 8)
+    left,
+    right,
+    up,
+    down,
+    home,
+    end,
+    insert,
+    del,
+    page_up,
+    page_down,
+    ctrl_left,
+    ctrl_right,
+    ctrl_home,
+    ctrl_end,
+    ctrl_page_down,
+    function,  // F1..F12, `code` 1..12
     ctrl_break,
-    unknown,     // a special key the editor does not know: it beeps
+    unknown,  // a special key the editor does not know: it beeps
 };
 
 struct Key {

@@ -12,9 +12,9 @@ namespace lpda {
 namespace {
 
 struct EchoView {
-    int cells = 79;       // cells the answer may use on its row
-    int shown = 0;        // cells drawn from the answer's start
-    int cursor = 0;       // cells from the answer's start to the terminal cursor
+    int cells = 79;         // cells the answer may use on its row
+    int shown = 0;          // cells drawn from the answer's start
+    int cursor = 0;         // cells from the answer's start to the terminal cursor
     bool row_open = false;  // a kept answer whose row is not yet ended
 };
 

@@ -19,8 +19,24 @@ namespace {
 constexpr std::size_t group_limit = 16;
 
 enum class Action {
-    put, enter, backspace, del, tab, left, right, home, end, word_left, word_right,
-    delete_to_end, clear, toggle_insert, nothing_ends_insert, brk, nothing, beep,
+    put,
+    enter,
+    backspace,
+    del,
+    tab,
+    left,
+    right,
+    home,
+    end,
+    word_left,
+    word_right,
+    delete_to_end,
+    clear,
+    toggle_insert,
+    nothing_ends_insert,
+    brk,
+    nothing,
+    beep,
 };
 
 // Where the text shows while it is edited.
@@ -57,16 +73,24 @@ Translation translate_code(int code) {
         case 2: return {Action::word_left, true};
         case 6: return {Action::word_right, true};
         case 5: return {Action::delete_to_end, true};
-        case 27: case 21: return {Action::clear, true};
+        case 27:
+        case 21: return {Action::clear, true};
         case 18: return {Action::toggle_insert, false};
         case 10: return {Action::nothing_ends_insert, true};
         case 3: return {Action::brk, false};
         case 20: return {Action::nothing, false};  // Ctrl-T: no function-key labels to show
-        case 1: case 4: case 15: case 16: case 17: case 19:
-        case 22: case 23: case 24: case 25: case 26:
-            return {Action::put, false};
-        default:
-            return code >= 32 ? Translation{Action::put, false} : Translation{Action::beep, false};
+        case 1:
+        case 4:
+        case 15:
+        case 16:
+        case 17:
+        case 19:
+        case 22:
+        case 23:
+        case 24:
+        case 25:
+        case 26: return {Action::put, false};
+        default: return code >= 32 ? Translation{Action::put, false} : Translation{Action::beep, false};
     }
 }
 
@@ -132,7 +156,8 @@ void rewrite(LineEdit& e, int from, int blanks) {
         if (c.col >= pending_wrap_column && c.row >= text_window_rows) e.start -= screen_columns;
         put_char(ch);
     };
-    for (std::size_t i = static_cast<std::size_t>(from); i < e.text.size(); ++i) put(static_cast<unsigned char>(e.text[i]));
+    for (std::size_t i = static_cast<std::size_t>(from); i < e.text.size(); ++i)
+        put(static_cast<unsigned char>(e.text[i]));
     for (int i = 0; i < blanks; ++i) put(' ');
     place_cursor(e, e.pos);
 }
@@ -183,9 +208,7 @@ void act(LineEdit& e, Action action) {
         case Action::del:
             if (e.pos < len) delete_at(e, e.pos);
             return;
-        case Action::tab:
-            put_in(e, std::string(static_cast<std::size_t>(8 - e.pos % 8), ' '));
-            return;
+        case Action::tab: put_in(e, std::string(static_cast<std::size_t>(8 - e.pos % 8), ' ')); return;
         case Action::left:
             if (e.pos > 0) move_to(e, e.pos - 1);
             return;
@@ -224,8 +247,7 @@ void act(LineEdit& e, Action action) {
         case Action::enter:
         case Action::brk:
         case Action::nothing:
-        case Action::nothing_ends_insert:
-            return;
+        case Action::nothing_ends_insert: return;
     }
 }
 

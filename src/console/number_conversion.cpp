@@ -49,8 +49,7 @@ struct FloatEnvironmentGuard {
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // 0..15 for a hexadecimal digit in either case, -1 otherwise.
-int hex_digit_value(char c)
-{
+int hex_digit_value(char c) {
     if (is_digit(c)) return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -60,8 +59,7 @@ int hex_digit_value(char c)
 bool is_suffix(char c) { return c == '!' || c == '#' || c == '%' || c == '&' || c == '@'; }
 
 // Multiplies v by 10^n; false when the product would exceed `limit`.
-bool scale_within(std::uint64_t& v, std::int64_t n, std::uint64_t limit)
-{
+bool scale_within(std::uint64_t& v, std::int64_t n, std::uint64_t limit) {
     for (std::int64_t i = 0; i < n && v != 0; ++i) {
         if (v > limit / 10) return false;
         v *= 10;
@@ -69,8 +67,7 @@ bool scale_within(std::uint64_t& v, std::int64_t n, std::uint64_t limit)
     return v <= limit;
 }
 
-constexpr std::uint64_t int64_magnitude_limit(bool negative)
-{
+constexpr std::uint64_t int64_magnitude_limit(bool negative) {
     // A negative value reaches one further than a positive one.
     return negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
 }
@@ -81,8 +78,7 @@ struct DecimalScanner {
     std::string_view s;
     std::size_t pos;
 
-    char peek()
-    {
+    char peek() {
         while (pos < s.size() && s[pos] == ' ') ++pos;
         return pos < s.size() ? s[pos] : '\0';
     }
@@ -94,14 +90,13 @@ struct DecimalNumber {
     bool any_digit = false;
     bool point = false;
     bool exponent = false;
-    std::uint64_t mantissa = 0;     // the significant digits kept, as an integer
-    std::int64_t scale = 0;         // value = mantissa * 10^scale (before the typed exponent)
+    std::uint64_t mantissa = 0;        // the significant digits kept, as an integer
+    std::int64_t scale = 0;            // value = mantissa * 10^scale (before the typed exponent)
     std::int64_t fraction_digits = 0;  // every digit written behind the point
     std::int64_t typed_exponent = 0;   // saturated at exponent_cap
 };
 
-DecimalNumber scan_decimal(DecimalScanner& in)
-{
+DecimalNumber scan_decimal(DecimalScanner& in) {
     DecimalNumber n;
     char c = in.peek();
     if (c == '+' || c == '-') {
@@ -151,8 +146,7 @@ DecimalNumber scan_decimal(DecimalScanner& in)
     return n;
 }
 
-float decimal_value(const DecimalNumber& n)
-{
+float decimal_value(const DecimalNumber& n) {
     // No digit, or only zeros: the value is zero, whatever the exponent says.
     // Without any mantissa digit at all the zero is always positive.
     if (n.mantissa == 0) return n.any_digit && n.negative ? -0.0f : 0.0f;
@@ -181,31 +175,27 @@ float decimal_value(const DecimalNumber& n)
 // The suffix rules of the decimal form. `%` and `&` want a whole number
 // written without point and exponent; `@` wants at most four digits behind the
 // point and a value that, in ten-thousandths, fits a signed 64-bit integer.
-bool decimal_suits(const DecimalNumber& n, char suffix)
-{
+bool decimal_suits(const DecimalNumber& n, char suffix) {
     switch (suffix) {
-    case '%':
-    case '&': {
-        if (n.point || n.exponent) return false;
-        std::uint64_t v = n.mantissa;
-        const std::uint64_t limit = suffix == '%'
-            ? (n.negative ? 32768u : 32767u)
-            : (n.negative ? 2147483648u : 2147483647u);
-        return scale_within(v, n.scale, limit);
-    }
-    case '@': {
-        if (n.exponent || n.fraction_digits > 4) return false;
-        std::uint64_t v = n.mantissa;
-        // scale + 4 is never negative: at most four digits stand behind the point.
-        return scale_within(v, n.scale + 4, int64_magnitude_limit(n.negative));
-    }
-    default:
-        return true;
+        case '%':
+        case '&': {
+            if (n.point || n.exponent) return false;
+            std::uint64_t v = n.mantissa;
+            const std::uint64_t limit =
+                suffix == '%' ? (n.negative ? 32768u : 32767u) : (n.negative ? 2147483648u : 2147483647u);
+            return scale_within(v, n.scale, limit);
+        }
+        case '@': {
+            if (n.exponent || n.fraction_digits > 4) return false;
+            std::uint64_t v = n.mantissa;
+            // scale + 4 is never negative: at most four digits stand behind the point.
+            return scale_within(v, n.scale + 4, int64_magnitude_limit(n.negative));
+        }
+        default: return true;
     }
 }
 
-ConvertedNumber convert_decimal(std::string_view answer, std::size_t start)
-{
+ConvertedNumber convert_decimal(std::string_view answer, std::size_t start) {
     DecimalScanner in{answer, start};
     const DecimalNumber n = scan_decimal(in);
     const float value = decimal_value(n);
@@ -217,8 +207,7 @@ ConvertedNumber convert_decimal(std::string_view answer, std::size_t start)
     return {value, in.pos};
 }
 
-ConvertedNumber convert_radix(std::string_view answer, std::size_t pos)
-{
+ConvertedNumber convert_radix(std::string_view answer, std::size_t pos) {
     ++pos;  // the "&"
     int base = 8;
     if (pos < answer.size()) {
@@ -251,9 +240,8 @@ ConvertedNumber convert_radix(std::string_view answer, std::size_t pos)
     if (negative) pattern = ~pattern + 1u;
     // A pattern that fits 16 bits is read as a 16-bit number, so &HFFFF is -1
     // and &H8000 is -32768; a wider one as a 32-bit number.
-    const std::int32_t value = (pattern >> 16) == 0
-        ? static_cast<std::int16_t>(static_cast<std::uint16_t>(pattern))
-        : static_cast<std::int32_t>(pattern);
+    const std::int32_t value = (pattern >> 16) == 0 ? static_cast<std::int16_t>(static_cast<std::uint16_t>(pattern))
+                                                    : static_cast<std::int32_t>(pattern);
 
     if (pos < answer.size() && is_suffix(answer[pos])) {
         const char suffix = answer[pos];
@@ -274,8 +262,7 @@ ConvertedNumber convert_radix(std::string_view answer, std::size_t pos)
 
 }  // namespace
 
-ConvertedNumber convert_number(std::string_view answer)
-{
+ConvertedNumber convert_number(std::string_view answer) {
     FloatEnvironmentGuard guard;
     std::size_t pos = 0;
     while (pos < answer.size() && answer[pos] == ' ') ++pos;
@@ -283,8 +270,7 @@ ConvertedNumber convert_number(std::string_view answer)
     return convert_decimal(answer, pos);
 }
 
-TextItem take_text_item(std::string_view answer)
-{
+TextItem take_text_item(std::string_view answer) {
     std::size_t pos = 0;
     while (pos < answer.size() && answer[pos] == ' ') ++pos;
 

@@ -50,11 +50,24 @@ std::uint32_t power(std::uint32_t base, int exponent) {
     return result;
 }
 
-constexpr std::uint64_t kPowersOfTen[] = {
-    1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull,
-    100000000ull, 1000000000ull, 10000000000ull, 100000000000ull,
-    1000000000000ull, 10000000000000ull, 100000000000000ull,
-    1000000000000000ull, 10000000000000000ull, 100000000000000000ull};
+constexpr std::uint64_t kPowersOfTen[] = {1ull,
+                                          10ull,
+                                          100ull,
+                                          1000ull,
+                                          10000ull,
+                                          100000ull,
+                                          1000000ull,
+                                          10000000ull,
+                                          100000000ull,
+                                          1000000000ull,
+                                          10000000000ull,
+                                          100000000000ull,
+                                          1000000000000ull,
+                                          10000000000000ull,
+                                          100000000000000ull,
+                                          1000000000000000ull,
+                                          10000000000000000ull,
+                                          100000000000000000ull};
 
 // A value 0.d1d2...dn * 10^exponent, d1 not 0, its digits held as the
 // integer d1d2...dn.
@@ -82,7 +95,7 @@ Digits leading_digits(float v) {
     DecimalInteger n;
     n.limb[0] = mantissa;  // below 2^24, so one limb
     n.size = 1;
-    int point_shift = 0;   // value = n * 10^-point_shift
+    int point_shift = 0;  // value = n * 10^-point_shift
     if (binary_exponent < 0) {
         point_shift = -binary_exponent;
         int fives = point_shift;

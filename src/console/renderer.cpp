@@ -144,8 +144,8 @@ void replay_events(TerminalView& v, Console& c, std::string& out) {
             continue;
         }
         std::size_t j = i;
-        while (j < events.size() && events[j].kind == ScreenEvent::Kind::scroll &&
-               events[j].fg == e.fg && events[j].bg == e.bg)
+        while (j < events.size() && events[j].kind == ScreenEvent::Kind::scroll && events[j].fg == e.fg &&
+               events[j].bg == e.bg)
             ++j;
         // A scroll only shifts what a terminal of 24 rows or more shows; a
         // shorter one is drawn again from the cells.
@@ -266,10 +266,10 @@ void show_cursor(TerminalView& v, const Console& c, std::string& out) {
 }  // namespace
 
 void render_start(TerminalView& v, std::string& out) {
-    out += "\x1b[?1l";  // normal cursor keys
-    out += "\x1b>";     // numeric keypad
-    out += "\x1b[4l";   // insert mode off
-    out += "\x1b[?6l";  // origin mode off
+    out += "\x1b[?1l";    // normal cursor keys
+    out += "\x1b>";       // numeric keypad
+    out += "\x1b[4l";     // insert mode off
+    out += "\x1b[?6l";    // origin mode off
     out += "\x1b(B\x0f";  // ASCII in G0, G0 selected
     out += "\x1b[?25l";
     v.cursor_visible = false;

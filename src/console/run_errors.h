@@ -32,8 +32,8 @@ inline constexpr int error_type_mismatch = 13;
 inline constexpr int error_input_past_end = 62;
 
 struct RunState {
-    int last_error = 0;       // 0 until an error or a break
-    int exit_status = 0;      // 255 after raise_error
+    int last_error = 0;   // 0 until an error or a break
+    int exit_status = 0;  // 255 after raise_error
     bool conversion_trap = false;
     std::uint16_t fault_site = 0;  // which step of the dialog is running
 };

@@ -33,8 +33,7 @@ Cell blank_cell(const Console& c) {
 void scroll_text_window(Console& c) {
     for (int r = 0; r + 1 < text_window_rows; ++r) c.cells[r] = c.cells[r + 1];
     c.cells[text_window_rows - 1].fill(blank_cell(c));
-    c.events.push_back({ScreenEvent::Kind::scroll, static_cast<std::uint8_t>(c.fg),
-                        static_cast<std::uint8_t>(c.bg)});
+    c.events.push_back({ScreenEvent::Kind::scroll, static_cast<std::uint8_t>(c.fg), static_cast<std::uint8_t>(c.bg)});
 }
 
 void terminal_new_line(Console& c) {
@@ -87,8 +86,7 @@ void clear_screen() {
     for (auto& r : c.cells) r.fill(blank_cell(c));
     c.row = 1;
     c.col = 1;
-    c.events.push_back({ScreenEvent::Kind::clear, static_cast<std::uint8_t>(c.fg),
-                        static_cast<std::uint8_t>(c.bg)});
+    c.events.push_back({ScreenEvent::Kind::clear, static_cast<std::uint8_t>(c.fg), static_cast<std::uint8_t>(c.bg)});
 }
 
 void set_text_colour(int foreground) {

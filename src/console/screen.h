@@ -44,22 +44,22 @@ struct ScreenEvent {
 enum class CursorShape { underline, block };
 
 struct Console {
-    ScreenCells cells{};            // [row-1][column-1]
-    int row = 1;                    // 1..24
-    int col = 1;                    // 1..81, 81 = pending wrap
+    ScreenCells cells{};  // [row-1][column-1]
+    int row = 1;          // 1..24
+    int col = 1;          // 1..81, 81 = pending wrap
     int fg = 7;
     int bg = 0;
     Destination destination = Destination::stream;
     int stream_col = 1;
 
-    std::string stream_bytes;        // stream output not yet written
-    std::vector<ScreenEvent> events; // screen events not yet rendered
+    std::string stream_bytes;         // stream output not yet written
+    std::vector<ScreenEvent> events;  // screen events not yet rendered
 
     // The terminal cursor is shown only while the line editor waits.
     bool cursor_shown = false;
     CursorShape cursor_shape = CursorShape::underline;
 
-    int pending_bells = 0;          // bells to sound at the next rendering
+    int pending_bells = 0;  // bells to sound at the next rendering
 };
 
 Console& console();

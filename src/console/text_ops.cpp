@@ -18,26 +18,22 @@ constexpr std::int16_t count_to_end = 32767;
 
 int text_length(std::string_view s) { return static_cast<int>(s.size()); }
 
-int char_code(std::string_view s)
-{
+int char_code(std::string_view s) {
     if (s.empty()) raise_error(error_illegal_function_call);
     return static_cast<unsigned char>(s.front());
 }
 
-Text char_text(std::int16_t n)
-{
+Text char_text(std::int16_t n) {
     if (n < 0 || n > 255) raise_error(error_illegal_function_call);
     return Text(1, static_cast<char>(static_cast<unsigned char>(n)));
 }
 
-Text left_text(std::string_view s, std::int16_t n)
-{
+Text left_text(std::string_view s, std::int16_t n) {
     if (n < 0) raise_error(error_illegal_function_call);
     return Text(s.substr(0, static_cast<std::size_t>(n)));
 }
 
-Text mid_text(std::string_view s, std::int16_t p, std::int16_t n)
-{
+Text mid_text(std::string_view s, std::int16_t p, std::int16_t n) {
     if (p < 1 || n < 0) raise_error(error_illegal_function_call);
     const auto start = static_cast<std::size_t>(p - 1);
     if (start >= s.size()) return Text();
@@ -45,8 +41,7 @@ Text mid_text(std::string_view s, std::int16_t p, std::int16_t n)
     return Text(s.substr(start, count));
 }
 
-Comparison compare_text(std::string_view a, std::string_view b)
-{
+Comparison compare_text(std::string_view a, std::string_view b) {
     // Characters are compared as unsigned bytes, whatever the signedness of char.
     const std::size_t common = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < common; ++i) {
@@ -58,15 +53,13 @@ Comparison compare_text(std::string_view a, std::string_view b)
     return a.size() < b.size() ? Comparison::less : Comparison::greater;
 }
 
-void assign_text(Text& v, std::string_view s)
-{
+void assign_text(Text& v, std::string_view s) {
     // Copy first: s may view v itself. The old text goes with `copy`.
     Text copy(s);
     v.swap(copy);
 }
 
-void select_subroutine(std::int16_t i, std::initializer_list<std::function<void()>> operations)
-{
+void select_subroutine(std::int16_t i, std::initializer_list<std::function<void()>> operations) {
     if (i < 0 || i > 255) raise_error(error_illegal_function_call);
     if (i == 0 || static_cast<std::size_t>(i) > operations.size()) return;
     operations.begin()[i - 1]();

@@ -15,10 +15,10 @@ using Text = std::string;
 enum class Comparison { less, equal, greater };
 
 int text_length(std::string_view s);
-int char_code(std::string_view s);                                   // error 5 on ""
-Text char_text(std::int16_t n);                                      // error 5 outside 0..255
-Text left_text(std::string_view s, std::int16_t n);                  // error 5 for n < 0
-Text mid_text(std::string_view s, std::int16_t p, std::int16_t n);   // error 5 for p < 1 or n < 0
+int char_code(std::string_view s);                                  // error 5 on ""
+Text char_text(std::int16_t n);                                     // error 5 outside 0..255
+Text left_text(std::string_view s, std::int16_t n);                 // error 5 for n < 0
+Text mid_text(std::string_view s, std::int16_t p, std::int16_t n);  // error 5 for p < 1 or n < 0
 Comparison compare_text(std::string_view a, std::string_view b);
 void assign_text(Text& v, std::string_view s);
 

@@ -42,7 +42,8 @@ void compute_actual_feeder() {
     s.z0_actual = to_single(Ext(log10(ratio)) * Ext(276));
 
     set_fault_site(site::feeder_match + 13);
-    s.r0_actual = to_single(Ext(s.z0_actual) / sqrt(Ext(s.z0_actual) / (Ext(s.z_avg) * Ext(s.sigma_mean) * Ext(4)) + Ext(1)));
+    s.r0_actual =
+        to_single(Ext(s.z0_actual) / sqrt(Ext(s.z0_actual) / (Ext(s.z_avg) * Ext(s.sigma_mean) * Ext(4)) + Ext(1)));
 }
 
 void compute_feeder_match() {

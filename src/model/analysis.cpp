@@ -59,7 +59,10 @@ std::string band_text(const std::vector<SweepPoint>& p) {
     std::size_t i = 0;
     int ranges = 0;
     while (i < p.size()) {
-        if (p[i].swr > 2) { ++i; continue; }
+        if (p[i].swr > 2) {
+            ++i;
+            continue;
+        }
         std::size_t j = i;
         while (j + 1 < p.size() && p[j + 1].swr <= 2) ++j;
         if (ranges++ > 0) text += ", ";
@@ -86,7 +89,10 @@ void forward_and_back(const std::vector<PatternPoint>& pattern, double& gain, do
     gain = -999.99;
     double theta = 90;
     for (const PatternPoint& p : pattern)
-        if (std::abs(p.phi) < 1e-6 && p.total_dbi > gain) { gain = p.total_dbi; theta = p.theta; }
+        if (std::abs(p.phi) < 1e-6 && p.total_dbi > gain) {
+            gain = p.total_dbi;
+            theta = p.theta;
+        }
     double back = -999.99;
     for (const PatternPoint& p : pattern)
         if (std::abs(p.phi - 180) < 1e-6 && std::abs(p.theta - theta) < 1e-6) back = p.total_dbi;
@@ -209,10 +215,12 @@ std::string analysis_summary(const NecModel& m, const Analysis& a) {
     stats(&SweepPoint::fb_db, "F/B:          ", "dB");
     out += "\nChecks:\n";
     if (a.crossed_lines == a.feeder_lines)
-        out += "  ok    feeder: the engine reports all " + std::to_string(a.feeder_lines) + " lines between the elements CROSSED\n";
+        out += "  ok    feeder: the engine reports all " + std::to_string(a.feeder_lines) +
+               " lines between the elements CROSSED\n";
     else
         out += "  FAIL  feeder: the engine reports " + std::to_string(a.crossed_lines) + " of " +
-               std::to_string(a.feeder_lines) + " lines between the elements crossed; an LPDA feeder must be transposed\n";
+               std::to_string(a.feeder_lines) +
+               " lines between the elements crossed; an LPDA feeder must be transposed\n";
     int backwards = 0;
     for (const SweepPoint& p : a.points) backwards += p.fb_db < 0 ? 1 : 0;
     if (backwards == 0)
@@ -240,12 +248,14 @@ std::string analysis_summary(const NecModel& m, const Analysis& a) {
     if (anomalous == 0) {
         out += "  ok    anomalies: none (F/B below 8 dB, gain dips over 1 dB, SWR spikes)\n";
     } else {
-        out += "  WARN  anomalies at " + std::to_string(anomalous) + (anomalous == 1 ? " frequency:\n" : " frequencies:\n");
+        out += "  WARN  anomalies at " + std::to_string(anomalous) +
+               (anomalous == 1 ? " frequency:\n" : " frequencies:\n");
         for (const SweepPoint& p : a.points) {
             if (p.anomalies.empty()) continue;
             out += "          " + fixed(p.mhz, 3) + " MHz:";
             for (std::size_t k = 0; k < p.anomalies.size(); ++k) out += (k ? ", " : " ") + p.anomalies[k];
-            out += " (SWR " + fixed(p.swr, 2) + ", gain " + fixed(p.gain_dbi, 2) + " dBi, F/B " + fixed(p.fb_db, 2) + " dB)\n";
+            out += " (SWR " + fixed(p.swr, 2) + ", gain " + fixed(p.gain_dbi, 2) + " dBi, F/B " + fixed(p.fb_db, 2) +
+                   " dB)\n";
         }
     }
     return out;
@@ -255,7 +265,8 @@ std::string analysis_csv(const Analysis& a) {
     std::string out = "mhz,r_ohm,x_ohm,swr,gain_dbi,fb_db\n";
     for (const SweepPoint& p : a.points) {
         char line[200];
-        std::snprintf(line, sizeof line, "%.4f,%.5g,%.5g,%.4f,%.2f,%.2f\n", p.mhz, p.r, p.x, p.swr, p.gain_dbi, p.fb_db);
+        std::snprintf(line, sizeof line, "%.4f,%.5g,%.5g,%.4f,%.2f,%.2f\n", p.mhz, p.r, p.x, p.swr, p.gain_dbi,
+                      p.fb_db);
         out += line;
     }
     return out;

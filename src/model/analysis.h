@@ -26,16 +26,16 @@ struct SweepPoint {
 struct Analysis {
     std::vector<SweepPoint> points;
     double swr_ref = 0;
-    int feeder_lines = 0;          // expected: elements - 1
-    int crossed_lines = 0;         // of those, reported crossed by the engine
+    int feeder_lines = 0;                // expected: elements - 1
+    int crossed_lines = 0;               // of those, reported crossed by the engine
     std::optional<double> average_gain;  // free space only
     double average_gain_mhz = 0;
     double mean_r = 0;
-    double r0 = 0;                 // the feeder match's actual R0
-    double engine_seconds = 0;     // wall time while the engine processes ran
-    double engine_cpu_seconds = 0; // their CPU time, all processes together
-    double own_cpu_seconds = 0;    // lpda-model's own CPU time: decks, waiting, parsing, checks
-    double total_seconds = 0;      // wall time of the whole analysis
+    double r0 = 0;                  // the feeder match's actual R0
+    double engine_seconds = 0;      // wall time while the engine processes ran
+    double engine_cpu_seconds = 0;  // their CPU time, all processes together
+    double own_cpu_seconds = 0;     // lpda-model's own CPU time: decks, waiting, parsing, checks
+    double total_seconds = 0;       // wall time of the whole analysis
     int jobs = 0;
 };
 

@@ -101,8 +101,8 @@ std::string cutlist_csv(const ModelDesign& d) {
     for (const CutRow& r : cut_rows(d)) {
         out += std::to_string(r.element) + "," + r.length_in + "," + r.spacing_in + "," + inches_text(r.position_h) +
                "," + hundredths_to_mm(r.length_h) + "," + hundredths_to_mm(r.length_h, 2) + "," +
-               (r.element == 1 ? std::string() : hundredths_to_mm(r.spacing_h)) + "," +
-               hundredths_to_mm(r.position_h) + "," + half_inches_text(r.length_h) + "\n";
+               (r.element == 1 ? std::string() : hundredths_to_mm(r.spacing_h)) + "," + hundredths_to_mm(r.position_h) +
+               "," + half_inches_text(r.length_h) + "\n";
     }
     return out;
 }

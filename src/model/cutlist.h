@@ -13,9 +13,9 @@ namespace lpda::model {
 
 struct CutRow {
     int element = 0;
-    std::string length_in;    // the dialog's bracket figure, digit for digit
-    std::string spacing_in;   // empty for element 1
-    std::int64_t length_h = 0;    // the same in hundredths of an inch
+    std::string length_in;      // the dialog's bracket figure, digit for digit
+    std::string spacing_in;     // empty for element 1
+    std::int64_t length_h = 0;  // the same in hundredths of an inch
     std::int64_t spacing_h = 0;
     std::int64_t position_h = 0;  // sum of the spacings up to this element
 };

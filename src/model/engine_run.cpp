@@ -177,7 +177,8 @@ std::string engine_error_text(const std::string& output) {
     std::size_t end = output.find_last_not_of(" \t\r\n");
     if (end == std::string::npos) return "";
     const std::size_t begin = output.rfind('\n', end);
-    std::string line = output.substr(begin == std::string::npos ? 0 : begin + 1, end + 1 - (begin == std::string::npos ? 0 : begin + 1));
+    std::string line = output.substr(begin == std::string::npos ? 0 : begin + 1,
+                                     end + 1 - (begin == std::string::npos ? 0 : begin + 1));
     const std::size_t first = line.find_first_not_of(" \t");
     return first == std::string::npos ? "" : line.substr(first);
 }

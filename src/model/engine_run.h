@@ -29,7 +29,7 @@ struct Interrupted : std::runtime_error {
 // so that the program can end its engine processes and remove its temporary
 // files before it exits. Scopes may nest; each puts back what it found.
 class StopSignalScope {
-public:
+  public:
     StopSignalScope();
     ~StopSignalScope();
     StopSignalScope(const StopSignalScope&) = delete;
@@ -37,8 +37,9 @@ public:
     // The signal that arrived, 0 for none.
     static int arrived();
 
-private:
-    struct sigaction old_int_ {}, old_term_ {}, old_hup_ {};
+  private:
+    struct sigaction old_int_ {
+    }, old_term_{}, old_hup_{};
 };
 
 // One deck for one engine process; `units` is how many frequencies it holds

@@ -95,27 +95,45 @@ void add_design_options(CLI::App* app, Typed& t) {
     app->add_option("--low", t.low, "lowest frequency, MHz")->required()->type_name("MHZ")->group("Design");
     app->add_option("--high", t.high, "highest frequency, MHz")->required()->type_name("MHZ")->group("Design");
     app->add_option("--tau", t.tau, "scale factor TAU (default 0.9)")->type_name("TAU")->group("Design");
-    auto* sigma = app->add_option("--sigma", t.sigma, "spacing factor SIGMA (default 0.05)")->type_name("SIGMA")->group("Design");
-    auto* alpha = app->add_option("--alpha", t.alpha, "half apex angle instead of SIGMA, degrees")->type_name("DEG")->group("Design");
+    auto* sigma =
+        app->add_option("--sigma", t.sigma, "spacing factor SIGMA (default 0.05)")->type_name("SIGMA")->group("Design");
+    auto* alpha = app->add_option("--alpha", t.alpha, "half apex angle instead of SIGMA, degrees")
+                      ->type_name("DEG")
+                      ->group("Design");
     sigma->excludes(alpha);
     alpha->excludes(sigma);
     app->add_option("--r0", t.r0, "desired input resistance R0 (default 200)")->type_name("OHMS")->group("Feeder");
-    app->add_option("--element-dia", t.element_dia, "element diameter (default 0.125 in)")->type_name("LEN")->group("Feeder");
-    app->add_option("--feeder-dia", t.feeder_dia, "feeder wire diameter (default 0.125 in)")->type_name("LEN")->group("Feeder");
+    app->add_option("--element-dia", t.element_dia, "element diameter (default 0.125 in)")
+        ->type_name("LEN")
+        ->group("Feeder");
+    app->add_option("--feeder-dia", t.feeder_dia, "feeder wire diameter (default 0.125 in)")
+        ->type_name("LEN")
+        ->group("Feeder");
     app->add_option("--feeder-spacing", t.feeder_spacing, "feeder wire spacing (default: the required spacing)")
-        ->type_name("LEN")->group("Feeder");
+        ->type_name("LEN")
+        ->group("Feeder");
     app->footer("A LEN is in inches, or carries a unit: 12.7mm, 1.27cm, 0.0127m, 0.5in, 1ft.");
 }
 
 void add_model_options(CLI::App* app, Typed& t) {
-    app->add_option("--points", t.points, "frequencies in the sweep, --low to --high (default: a step of about 0.25 MHz at 30 MHz, scaled with frequency)")
-        ->type_name("N")->check(CLI::Range(2, 100000))->group("Model");
+    app->add_option("--points", t.points,
+                    "frequencies in the sweep, --low to --high (default: a step of about 0.25 MHz at 30 MHz, scaled "
+                    "with frequency)")
+        ->type_name("N")
+        ->check(CLI::Range(2, 100000))
+        ->group("Model");
     app->add_option("--stub", t.stub, "termination behind the longest element (default shorted)")
-        ->type_name("shorted|none")->check(CLI::IsMember({"shorted", "none"}))->group("Model");
+        ->type_name("shorted|none")
+        ->check(CLI::IsMember({"shorted", "none"}))
+        ->group("Model");
     app->add_option("--stub-length", t.stub_length, "length of the shorted stub (default: the design's stub length)")
-        ->type_name("LEN")->group("Model");
-    app->add_option("--height", t.height, "height over average ground, metres (default: free space)")->type_name("M")->group("Model");
-    app->add_flag("--uncrossed-feeder", t.uncrossed, "model the feeder NOT transposed, to see the fault that the checks catch")
+        ->type_name("LEN")
+        ->group("Model");
+    app->add_option("--height", t.height, "height over average ground, metres (default: free space)")
+        ->type_name("M")
+        ->group("Model");
+    app->add_flag("--uncrossed-feeder", t.uncrossed,
+                  "model the feeder NOT transposed, to see the fault that the checks catch")
         ->group("Model");
 }
 
@@ -145,7 +163,8 @@ int run(int argc, char** argv) {
     app.set_version_flag("--version", std::string("lpda-model ") + LPDA_VERSION);
     app.require_subcommand(1, 1);
     Typed t;
-    CLI::App* cutlist = app.add_subcommand("cutlist", "the workshop cut list: element lengths, half lengths, spacings and positions in mm and in");
+    CLI::App* cutlist = app.add_subcommand(
+        "cutlist", "the workshop cut list: element lengths, half lengths, spacings and positions in mm and in");
     add_design_options(cutlist, t);
     cutlist->add_flag("--csv", t.csv, "print CSV instead of the table");
     CLI::App* nec = app.add_subcommand("nec", "a NEC-2 deck of the array, to standard output or a file");
@@ -156,7 +175,9 @@ int run(int argc, char** argv) {
     analyse->alias("analyze");
     add_design_options(analyse, t);
     add_model_options(analyse, t);
-    analyse->add_option("--jobs", t.jobs, "engine processes at once (default: the cores)")->type_name("N")->check(CLI::Range(1, 1024));
+    analyse->add_option("--jobs", t.jobs, "engine processes at once (default: the cores)")
+        ->type_name("N")
+        ->check(CLI::Range(1, 1024));
     analyse->add_option("--swr-ref", t.swr_ref, "SWR reference resistance (default: --r0)")->type_name("OHMS");
     analyse->add_option("--csv", t.csv_file, "write the table as CSV to FILE")->type_name("FILE");
     analyse->add_option("--svg", t.svg_file, "draw SWR, gain and F/B and the array to FILE")->type_name("FILE");

@@ -33,7 +33,7 @@ struct DesignFault : std::runtime_error {
 
 struct ModelDesign {
     DesignRequest request;
-    DesignState state;          // every field as the dialog holds it after the feeder match
+    DesignState state;            // every field as the dialog holds it after the feeder match
     std::vector<float> lengths;   // feet, element 1 (longest) first, one per schedule row
     std::vector<float> spacings;  // feet, spacings[k] from element k to k+1 (0-based); size rows-1
 };

@@ -22,8 +22,8 @@ std::string num(double v) {
 }
 
 std::string wire(int tag, int segments, double x, double y1, double y2, double z, double radius) {
-    return "GW " + std::to_string(tag) + " " + std::to_string(segments) + " " + num(x) + " " + num(y1) + " " +
-           num(z) + " " + num(x) + " " + num(y2) + " " + num(z) + " " + num(radius) + "\n";
+    return "GW " + std::to_string(tag) + " " + std::to_string(segments) + " " + num(x) + " " + num(y1) + " " + num(z) +
+           " " + num(x) + " " + num(y2) + " " + num(z) + " " + num(radius) + "\n";
 }
 
 // About 21 segments per wavelength at the highest frequency, odd, at least 9.
@@ -50,8 +50,8 @@ void check_segments(NecModel& m, const std::string& name, double length, int seg
         m.warnings.push_back(text);
     }
     if (seg < 8 * m.radius) {
-        std::snprintf(text, sizeof text, "%s: segments of %.4g m are shorter than 8 wire radii (%.4g m)",
-                      name.c_str(), seg, 8 * m.radius);
+        std::snprintf(text, sizeof text, "%s: segments of %.4g m are shorter than 8 wire radii (%.4g m)", name.c_str(),
+                      seg, 8 * m.radius);
         m.warnings.push_back(text);
     }
 }
@@ -73,8 +73,7 @@ NecModel build_nec_model(const ModelDesign& d, const ModelOptions& o, const std:
     m.version = version;
     m.f_low = s.f_low;
     m.f_high = s.f_high;
-    if (!(m.f_low > 0) || !(m.f_high > m.f_low))
-        throw std::runtime_error("the model needs 0 < --low < --high");
+    if (!(m.f_low > 0) || !(m.f_high > m.f_low)) throw std::runtime_error("the model needs 0 < --low < --high");
     if (d.lengths.size() < 2)
         throw std::runtime_error("the design has " + std::to_string(d.lengths.size()) +
                                  " element(s); a model needs at least 2");
@@ -136,10 +135,12 @@ std::string deck_structure(const NecModel& m) {
             " in, feeder dia" + number_string(s.feeder_dia) + " in, spacing" + number_string(s.spacing_actual) +
             " in, Z0" + number_string(s.z0_actual) + " ohm, " + (m.crossed ? "crossed" : "NOT crossed") + "\n";
     deck += "CM stub: " + (m.stub ? "shorted, " + num(m.stub_length) + " m" : std::string("none")) + "\n";
-    deck += "CM " + (m.ground ? "over average ground (er 13, 0.005 S/m) at " + num(m.z) + " m" : std::string("free space")) +
+    deck += "CM " +
+            (m.ground ? "over average ground (er 13, 0.005 S/m) at " + num(m.z) + " m" : std::string("free space")) +
             "; metres; boom along +X, forward is +X\n";
     deck += "CE\n";
-    for (const ElementWire& w : m.elements) deck += wire(w.tag, w.segments, w.x, -w.length / 2, w.length / 2, m.z, m.radius);
+    for (const ElementWire& w : m.elements)
+        deck += wire(w.tag, w.segments, w.x, -w.length / 2, w.length / 2, m.z, m.radius);
     if (m.stub) deck += wire(m.dummy_tag, 1, m.dummy_x, -m.dummy_length / 2, m.dummy_length / 2, m.z, m.radius);
     deck += m.ground ? "GE 1\nGN 2 0 0 0 13 0.005\n" : "GE 0\nGN -1\n";
     const double z0 = m.crossed ? -m.feeder_z0 : m.feeder_z0;
@@ -168,9 +169,7 @@ std::string deck_sweep(const NecModel& m, int n, double f0, double df) {
     return deck;
 }
 
-std::string deck_average_gain(double mhz) {
-    return "FR 0 1 0 0 " + num(mhz) + " 0\nRP 0 37 73 1001 0 0 5 5\n";
-}
+std::string deck_average_gain(double mhz) { return "FR 0 1 0 0 " + num(mhz) + " 0\nRP 0 37 73 1001 0 0 5 5\n"; }
 
 std::string nec_deck(const NecModel& m) {
     return deck_structure(m) + deck_sweep(m, m.points, m.f_low, m.step) + "EN\n";

@@ -12,27 +12,27 @@
 namespace lpda::model {
 
 struct ModelOptions {
-    int points = 0;                       // 0: the default step
-    bool stub = true;                     // --stub shorted|none
-    std::optional<float> stub_inches;     // --stub-length; default the summary's
-    std::optional<double> height_m;       // --height: over average ground
-    bool crossed = true;                  // false only to show what an uncrossed feeder does
+    int points = 0;                    // 0: the default step
+    bool stub = true;                  // --stub shorted|none
+    std::optional<float> stub_inches;  // --stub-length; default the summary's
+    std::optional<double> height_m;    // --height: over average ground
+    bool crossed = true;               // false only to show what an uncrossed feeder does
 };
 
 struct ElementWire {
     int tag = 0;
-    double x = 0;          // metres along the boom
-    double length = 0;     // metres, tip to tip
-    int segments = 0;      // odd
+    double x = 0;       // metres along the boom
+    double length = 0;  // metres, tip to tip
+    int segments = 0;   // odd
     int centre() const { return segments / 2 + 1; }
 };
 
 struct NecModel {
     std::vector<ElementWire> elements;  // element 1 (longest) first
-    double radius = 0;       // metres
-    double z = 0;            // height of every wire, 0 in free space
+    double radius = 0;                  // metres
+    double z = 0;                       // height of every wire, 0 in free space
     bool ground = false;
-    double feeder_z0 = 0;    // ohms, the feeder match's actual Z0
+    double feeder_z0 = 0;  // ohms, the feeder match's actual Z0
     bool crossed = true;
     bool stub = true;
     double stub_length = 0;  // metres
@@ -42,7 +42,7 @@ struct NecModel {
     double f_low = 0;
     double f_high = 0;
     int points = 0;
-    double step = 0;         // MHz between points
+    double step = 0;  // MHz between points
     std::vector<std::string> warnings;
     std::string version;
     ModelDesign design;

@@ -25,7 +25,6 @@ bool is_number(const std::string& word) {
 
 double value(const std::string& word) { return std::strtod(word.c_str(), nullptr); }
 
-
 }  // namespace
 
 std::vector<FrequencyBlock> parse_nec_output(const std::string& text) {
@@ -45,9 +44,21 @@ std::vector<FrequencyBlock> parse_nec_output(const std::string& text) {
         }
         if (blocks.empty()) continue;
         FrequencyBlock& b = blocks.back();
-        if (line.find("NETWORK DATA") != std::string::npos) { table = Table::network; in_rows = false; continue; }
-        if (line.find("ANTENNA INPUT PARAMETERS") != std::string::npos) { table = Table::input; in_rows = false; continue; }
-        if (line.find("RADIATION PATTERNS") != std::string::npos) { table = Table::pattern; in_rows = false; continue; }
+        if (line.find("NETWORK DATA") != std::string::npos) {
+            table = Table::network;
+            in_rows = false;
+            continue;
+        }
+        if (line.find("ANTENNA INPUT PARAMETERS") != std::string::npos) {
+            table = Table::input;
+            in_rows = false;
+            continue;
+        }
+        if (line.find("RADIATION PATTERNS") != std::string::npos) {
+            table = Table::pattern;
+            in_rows = false;
+            continue;
+        }
         if (line.find("AVERAGE POWER GAIN:") != std::string::npos) {
             const std::vector<std::string> f = fields(line.substr(line.find(':') + 1));
             if (!f.empty() && is_number(f[0])) b.average_gain = value(f[0]);
@@ -66,7 +77,8 @@ std::vector<FrequencyBlock> parse_nec_output(const std::string& text) {
         in_rows = true;
         switch (table) {
             case Table::network:
-                if (f.size() >= 11) b.lines.push_back({std::atoi(f[0].c_str()), std::atoi(f[2].c_str()), f.back() == "CROSSED"});
+                if (f.size() >= 11)
+                    b.lines.push_back({std::atoi(f[0].c_str()), std::atoi(f[2].c_str()), f.back() == "CROSSED"});
                 break;
             case Table::input:
                 if (f.size() >= 8 && !b.has_input) {

@@ -8,7 +8,7 @@
 namespace lpda::model {
 
 class OutputFile {
-public:
+  public:
     // Creates the temporary file at once, so that an output that cannot be
     // written is found before any long work; throws std::runtime_error.
     explicit OutputFile(const std::string& path);
@@ -19,7 +19,7 @@ public:
     // Writes the text and renames the file over the target; throws std::runtime_error.
     void commit(const std::string& text);
 
-private:
+  private:
     std::string path_;
     std::string temporary_;
     int fd_ = -1;

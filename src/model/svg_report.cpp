@@ -47,7 +47,8 @@ std::string text(double x, double y, const std::string& s, const std::string& ex
 }
 
 std::string line(double x1, double y1, double x2, double y2, const std::string& style) {
-    return "<line x1=\"" + n(x1) + "\" y1=\"" + n(y1) + "\" x2=\"" + n(x2) + "\" y2=\"" + n(y2) + "\" " + style + "/>\n";
+    return "<line x1=\"" + n(x1) + "\" y1=\"" + n(y1) + "\" x2=\"" + n(x2) + "\" y2=\"" + n(y2) + "\" " + style +
+           "/>\n";
 }
 
 std::string axes(const Panel& p, const std::string& title, const std::string& y_name) {
@@ -71,7 +72,8 @@ std::string axes(const Panel& p, const std::string& title, const std::string& y_
     return s;
 }
 
-std::string curve(const Panel& p, const std::vector<SweepPoint>& pts, double SweepPoint::*field, const std::string& colour) {
+std::string curve(const Panel& p, const std::vector<SweepPoint>& pts, double SweepPoint::*field,
+                  const std::string& colour) {
     std::string s = "<polyline fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"2\" points=\"";
     for (const SweepPoint& q : pts) s += n(p.x(q.mhz)) + "," + n(p.y(std::isfinite(q.*field) ? q.*field : p.y1)) + " ";
     s += "\"/>\n";
@@ -83,7 +85,8 @@ std::string anomaly_marks(const Panel& p, const std::vector<SweepPoint>& pts, do
     for (const SweepPoint& q : pts) {
         if (q.anomalies.empty()) continue;
         const double v = std::isfinite(q.*field) ? q.*field : p.y1;
-        s += "<circle cx=\"" + n(p.x(q.mhz)) + "\" cy=\"" + n(p.y(v)) + "\" r=\"5\" fill=\"none\" stroke=\"#d00\" stroke-width=\"2\"/>\n";
+        s += "<circle cx=\"" + n(p.x(q.mhz)) + "\" cy=\"" + n(p.y(v)) +
+             "\" r=\"5\" fill=\"none\" stroke=\"#d00\" stroke-width=\"2\"/>\n";
     }
     return s;
 }
@@ -106,7 +109,8 @@ std::string array_view(const NecModel& m, double top, double bottom) {
                   (m.crossed ? "transposed between elements)" : "NOT transposed, as --uncrossed-feeder models it)"),
               "font-size=\"15\" font-weight=\"bold\"");
     const double boom = m.elements.back().x;
-    const double stub_drawn = m.stub ? std::min(m.stub_length, std::max(boom * 0.25, 0.05 * m.elements.front().length)) : 0;
+    const double stub_drawn =
+        m.stub ? std::min(m.stub_length, std::max(boom * 0.25, 0.05 * m.elements.front().length)) : 0;
     const double longest = m.elements.front().length;
     const double width_m = boom + stub_drawn;
     const double scale = std::min((right - left - 40) / std::max(width_m, 1e-9), (bottom - top - 30) / longest);
@@ -123,7 +127,8 @@ std::string array_view(const NecModel& m, double top, double bottom) {
               "text-anchor=\"middle\" font-size=\"11\"");
     // The two feeder wires, drawn apart from the boom so that each crossing shows.
     const double d = 6;
-    const std::string feeder = m.crossed ? "stroke=\"#c60\" stroke-width=\"1.2\"" : "stroke=\"#d00\" stroke-width=\"1.2\"";
+    const std::string feeder =
+        m.crossed ? "stroke=\"#c60\" stroke-width=\"1.2\"" : "stroke=\"#d00\" stroke-width=\"1.2\"";
     for (std::size_t i = 0; i + 1 < m.elements.size(); ++i) {
         const double xa = X(m.elements[i].x), xb = X(m.elements[i + 1].x);
         const double sign = (i % 2 == 0) ? 1 : -1;
@@ -163,16 +168,17 @@ std::string analysis_svg(const NecModel& m, const Analysis& a) {
     s += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
     const DesignRequest& r = m.design.request;
     char title[200];
-    std::snprintf(title, sizeof title, "LPDA %g to %g MHz, tau %g, %s, %zu elements, feeder Z0 %.1f ohm%s%s; lpda-model %s",
-                  static_cast<double>(r.f_low), static_cast<double>(r.f_high), static_cast<double>(m.design.state.tau),
-                  (r.alpha_degrees ? "alpha " + label(*r.alpha_degrees) : "sigma " + label(m.design.state.sigma)).c_str(),
-                  m.elements.size(), m.feeder_z0, m.crossed ? "" : " NOT crossed",
-                  m.ground ? (", " + label(m.z) + " m over ground").c_str() : ", free space",
-                  m.version.c_str());
+    std::snprintf(
+        title, sizeof title, "LPDA %g to %g MHz, tau %g, %s, %zu elements, feeder Z0 %.1f ohm%s%s; lpda-model %s",
+        static_cast<double>(r.f_low), static_cast<double>(r.f_high), static_cast<double>(m.design.state.tau),
+        (r.alpha_degrees ? "alpha " + label(*r.alpha_degrees) : "sigma " + label(m.design.state.sigma)).c_str(),
+        m.elements.size(), m.feeder_z0, m.crossed ? "" : " NOT crossed",
+        m.ground ? (", " + label(m.z) + " m over ground").c_str() : ", free space", m.version.c_str());
     s += text(left, 24, title, "font-size=\"14\"");
 
     double swr_top = 3;
-    for (const SweepPoint& q : pts) if (std::isfinite(q.swr)) swr_top = std::max(swr_top, q.swr);
+    for (const SweepPoint& q : pts)
+        if (std::isfinite(q.swr)) swr_top = std::max(swr_top, q.swr);
     const bool clipped = swr_top > 10;
     swr_top = std::min(10.0, std::ceil(swr_top));
     const Panel swr{60, 310, m.f_low, m.f_high, 1, swr_top};
@@ -199,9 +205,10 @@ std::string analysis_svg(const NecModel& m, const Analysis& a) {
     s += anomaly_marks(gain, pts, &SweepPoint::fb_db);
     int anomalous = 0;
     for (const SweepPoint& q : pts) anomalous += q.anomalies.empty() ? 0 : 1;
-    s += text(left, 690, anomalous == 0 ? "No anomalies (F/B below 8 dB, gain dips over 1 dB, SWR spikes)."
-                                        : std::to_string(anomalous) + (anomalous == 1 ? " frequency" : " frequencies") +
-                                              " with anomalies, shaded red and circled.",
+    s += text(left, 690,
+              anomalous == 0 ? "No anomalies (F/B below 8 dB, gain dips over 1 dB, SWR spikes)."
+                             : std::to_string(anomalous) + (anomalous == 1 ? " frequency" : " frequencies") +
+                                   " with anomalies, shaded red and circled.",
               std::string("font-size=\"13\" fill=\"") + (anomalous ? "#d00" : "#080") + "\"");
     s += array_view(m, 740, 1030);
     s += "</svg>\n";

@@ -84,15 +84,14 @@ TEST_P(CutListAgainstDialog, inches_are_the_schedules_bracket_figures) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Designs, CutListAgainstDialog,
-    testing::Values(Design{"worked_example", "14", "30", "0.9", "0.05", ""},
-                    Design{"hf_24_elements", "3.5", "30", "0.9", "0.05", ""},
-                    Design{"six_metres", "50", "54", "0.85", "0.06", ""},
-                    Design{"two_metres_high_tau", "144", "148", "0.95", "0.17", ""},
-                    Design{"from_alpha", "14", "30", "0.88", "", "20"},
-                    Design{"more_than_30_elements", "3", "30", "0.95", "0.1", ""}),
-    [](const testing::TestParamInfo<Design>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Designs, CutListAgainstDialog,
+                         testing::Values(Design{"worked_example", "14", "30", "0.9", "0.05", ""},
+                                         Design{"hf_24_elements", "3.5", "30", "0.9", "0.05", ""},
+                                         Design{"six_metres", "50", "54", "0.85", "0.06", ""},
+                                         Design{"two_metres_high_tau", "144", "148", "0.95", "0.17", ""},
+                                         Design{"from_alpha", "14", "30", "0.88", "", "20"},
+                                         Design{"more_than_30_elements", "3", "30", "0.95", "0.1", ""}),
+                         [](const testing::TestParamInfo<Design>& param) { return std::string(param.param.name); });
 
 TEST(CutList, millimetres_follow_exactly_from_the_hundredths_of_an_inch) {
     // 1 in = 25.4 mm exactly; tenths of a millimetre rounded half up.
@@ -100,9 +99,7 @@ TEST(CutList, millimetres_follow_exactly_from_the_hundredths_of_an_inch) {
         {42171, 1, "10711.4"},  // 10711.434
         {42171, 2, "5355.7"},   // 5355.717
         {25, 1, "6.4"},         // 6.35 exactly: the half goes up
-        {0, 1, "0.0"},
-        {100, 1, "25.4"},
-        {-25, 1, "-6.4"},
+        {0, 1, "0.0"},         {100, 1, "25.4"}, {-25, 1, "-6.4"},
     };
     for (const auto& [h, divisor, mm] : cases) EXPECT_EQ(hundredths_to_mm(h, divisor), mm) << h << " / " << divisor;
 }
@@ -113,8 +110,9 @@ TEST(CutList, csv_has_the_named_columns_and_one_row_per_element) {
     std::istringstream lines(r.out);
     std::string line;
     std::getline(lines, line);
-    EXPECT_EQ(line, "element,length_in,spacing_in,position_in,length_mm,half_length_mm,spacing_mm,position_mm,"
-                    "half_length_in");
+    EXPECT_EQ(line,
+              "element,length_in,spacing_in,position_in,length_mm,half_length_mm,spacing_mm,position_mm,"
+              "half_length_in");
     std::vector<std::string> rows;
     while (std::getline(lines, line)) rows.push_back(line);
     ASSERT_EQ(rows.size(), 10u);

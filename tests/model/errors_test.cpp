@@ -30,11 +30,11 @@ int lines_in(const std::string& text) {
 TEST(ModelErrors, a_usage_error_is_one_line_with_a_hint_to_help_and_status_2) {
     const std::vector<std::vector<std::string>> cases = {
         {},
-        {"cutlist"},                                                   // --low and --high missing
-        {"cutlist", "--low", "14"},                                    // --high missing
-        {"cutlist", "--low", "fourteen", "--high", "30"},              // malformed number
+        {"cutlist"},                                       // --low and --high missing
+        {"cutlist", "--low", "14"},                        // --high missing
+        {"cutlist", "--low", "fourteen", "--high", "30"},  // malformed number
         {"cutlist", "--low", "14", "--high", "30", "--sigma", "0.05", "--alpha", "20"},
-        {"frobnicate", "--low", "14", "--high", "30"},                 // unknown subcommand
+        {"frobnicate", "--low", "14", "--high", "30"},  // unknown subcommand
         {"cutlist", "--low", "14", "--high", "30", "--element-dia", "12.7yd"},
         {"cutlist", "--low", "14", "--high", "30", "--frequency", "3"},  // unknown option
         {"analyse", "--low", "14", "--high", "30", "--jobs", "0"},
@@ -103,7 +103,8 @@ TEST(ModelErrors, the_engine_failing_shows_its_own_error_text) {
     // does not exist.
     Folder tmp, bin;
     const std::string engine = bin.path + "/nec2c";
-    test::write_file(engine, "#!/bin/sh\nsed -i 's/^EX 0 [0-9]*/EX 0 99/' \"$2\"\nexec " LPDA_NEC2C_PROGRAM " \"$@\"\n");
+    test::write_file(engine,
+                     "#!/bin/sh\nsed -i 's/^EX 0 [0-9]*/EX 0 99/' \"$2\"\nexec " LPDA_NEC2C_PROGRAM " \"$@\"\n");
     chmod(engine.c_str(), 0755);
     // One process: the wrapper's own sed is not one of the engine processes
     // that a failure ends, and could outlive a wrapper ended beside it.

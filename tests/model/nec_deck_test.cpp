@@ -129,7 +129,8 @@ TEST(NecDeck, thick_elements_get_a_segment_warning) {
 TEST(NecDeck, the_engine_runs_the_deck_and_reports_the_feeder_crossed) {
     test::Folder f;
     for (const char* height : {"", "10"}) {
-        std::vector<std::string> args = {"nec", "--low", "14", "--high", "30", "--points", "3", "-o", f.path + "/a.nec"};
+        std::vector<std::string> args = {"nec",      "--low", "14", "--high",         "30",
+                                         "--points", "3",     "-o", f.path + "/a.nec"};
         if (*height) args.insert(args.end(), {"--height", height});
         const test::Result made = test::run_model(args);
         ASSERT_EQ(made.status, 0) << made.err;

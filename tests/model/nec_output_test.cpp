@@ -60,7 +60,10 @@ TEST(NecOutput, over_ground_the_elevation_cut_gives_forward_and_back_at_the_best
     ASSERT_EQ(blocks[0].pattern.size(), 92u);  // theta 0..90 every 2 degrees, phi 0 and 180
     double best = -1000, best_theta = -1;
     for (const PatternPoint& p : blocks[0].pattern)
-        if (p.phi == 0 && p.total_dbi > best) { best = p.total_dbi; best_theta = p.theta; }
+        if (p.phi == 0 && p.total_dbi > best) {
+            best = p.total_dbi;
+            best_theta = p.theta;
+        }
     double gain = 0, fb = 0;
     forward_and_back(blocks[0].pattern, gain, fb);
     EXPECT_DOUBLE_EQ(gain, best);

@@ -24,9 +24,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-[[noreturn]] void fail(const std::string& what) {
-    throw std::runtime_error(what + ": " + std::strerror(errno));
-}
+[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
 
 int ms_left(Clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -45,21 +43,19 @@ std::string env_name(const char* entry) {
 std::vector<std::string> child_environment(const std::vector<EnvSetting>& env) {
     // LINES and COLUMNS from the test's own terminal would override the
     // window size for programs that look at them first.
-    std::vector<EnvSetting> changes = {{"LINES", std::nullopt},
-                                       {"COLUMNS", std::nullopt},
-                                       {"TERM", "xterm-256color"}};
+    std::vector<EnvSetting> changes = {{"LINES", std::nullopt}, {"COLUMNS", std::nullopt}, {"TERM", "xterm-256color"}};
     changes.insert(changes.end(), env.begin(), env.end());
     std::vector<std::string> out;
     for (char** e = environ; e && *e; ++e) {
         const std::string name = env_name(*e);
-        const bool changed = std::any_of(changes.begin(), changes.end(),
-                                         [&](const EnvSetting& c) { return c.name == name; });
+        const bool changed =
+            std::any_of(changes.begin(), changes.end(), [&](const EnvSetting& c) { return c.name == name; });
         if (!changed) out.emplace_back(*e);
     }
     // The last change of a name wins.
     for (auto it = changes.begin(); it != changes.end(); ++it) {
-        const bool overridden = std::any_of(it + 1, changes.end(),
-                                            [&](const EnvSetting& c) { return c.name == it->name; });
+        const bool overridden =
+            std::any_of(it + 1, changes.end(), [&](const EnvSetting& c) { return c.name == it->name; });
         if (!overridden && it->value) out.push_back(it->name + "=" + *it->value);
     }
     return out;
@@ -86,7 +82,7 @@ std::vector<char*> c_strings(std::vector<std::string>& strings) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    struct sigaction dfl{};
+    struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &dfl, nullptr);
     execve(path, argv, envp);
@@ -106,8 +102,8 @@ void write_answers(PtySession& session) {
     const std::string& answers = terminal_answers(session.screen);
     const auto deadline = deadline_after(1000);
     while (session.answered < answers.size() && ms_left(deadline) > 0) {
-        const ssize_t n = write(session.master.fd, answers.data() + session.answered,
-                                answers.size() - session.answered);
+        const ssize_t n =
+            write(session.master.fd, answers.data() + session.answered, answers.size() - session.answered);
         if (n > 0) {
             session.answered += static_cast<std::size_t>(n);
         } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
@@ -163,8 +159,7 @@ void reap(PtySession& session) {
     // While the program is an unreaped zombie its group id cannot be reused.
     kill(-pid, SIGKILL);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     session.child.pid = -1;
     session.exit_status = decode_status(status);
 }
@@ -191,8 +186,7 @@ void kill_and_reap(pid_t pid) {
     if (pid <= 0) return;
     kill(-pid, SIGKILL);
     kill(pid, SIGKILL);
-    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
 }
 }  // namespace
 
@@ -209,8 +203,8 @@ OwnedChild& OwnedChild::operator=(OwnedChild&& other) noexcept {
 
 OwnedChild::~OwnedChild() { kill_and_reap(pid); }
 
-PtySession start_session(const std::string& path, const std::vector<std::string>& args, int rows,
-                         int cols, const std::vector<EnvSetting>& env) {
+PtySession start_session(const std::string& path, const std::vector<std::string>& args, int rows, int cols,
+                         const std::vector<EnvSetting>& env) {
     PtySession session;
     session.screen = create_vterm_screen(rows, cols);
 
@@ -269,8 +263,7 @@ bool send(PtySession& session, std::string_view bytes, int timeout_ms) {
     return true;
 }
 
-bool read_until(PtySession& session, const std::function<bool(const VtermScreen&)>& done,
-                int timeout_ms) {
+bool read_until(PtySession& session, const std::function<bool(const VtermScreen&)>& done, int timeout_ms) {
     const auto deadline = deadline_after(timeout_ms);
     for (;;) {
         if (done(session.screen)) return true;
@@ -283,8 +276,7 @@ bool read_until(PtySession& session, const std::function<bool(const VtermScreen&
 bool read_until(PtySession& session, std::string_view text, int timeout_ms) {
     const std::string wanted(text);
     return read_until(
-        session,
-        [&](const VtermScreen& screen) { return screen_dump(screen).find(wanted) != std::string::npos; },
+        session, [&](const VtermScreen& screen) { return screen_dump(screen).find(wanted) != std::string::npos; },
         timeout_ms);
 }
 
@@ -304,8 +296,7 @@ std::optional<int> read_until_exit(PtySession& session, int timeout_ms) {
         const int left = ms_left(deadline);
         if (left <= 0) break;
         if (read_chunk(session, std::min(left, 20)) == Chunk::quiet && child_has_ended(session)) {
-            while (read_chunk(session, 0) == Chunk::data) {
-            }
+            while (read_chunk(session, 0) == Chunk::data) {}
             break;
         }
     }

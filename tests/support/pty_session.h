@@ -4,8 +4,8 @@
 // session that is dropped kills whatever it started.
 #pragma once
 
-#include <termios.h>
 #include <sys/types.h>
+#include <termios.h>
 
 #include <functional>
 #include <optional>
@@ -50,13 +50,13 @@ struct OwnedChild {
 };
 
 struct PtySession {
-    OwnedFd master;         // non-blocking
-    OwnedChild child;       // declared after `master`: killed before it closes
-    std::string slave_name;  // e.g. /dev/pts/3
+    OwnedFd master;            // non-blocking
+    OwnedChild child;          // declared after `master`: killed before it closes
+    std::string slave_name;    // e.g. /dev/pts/3
     termios found_settings{};  // the slave's settings before the program ran
     VtermScreen screen;
-    std::string received;  // every byte the program wrote, unchanged
-    std::size_t answered = 0;  // how much of the terminal's answers went back
+    std::string received;       // every byte the program wrote, unchanged
+    std::size_t answered = 0;   // how much of the terminal's answers went back
     bool output_ended = false;  // the terminal side read EOF/EIO
     std::optional<int> exit_status;
 };
@@ -67,8 +67,8 @@ struct PtySession {
 // removed, then `env` applied. Throws std::runtime_error when the terminal
 // or the process cannot be made; a program that cannot be executed ends
 // with status 127.
-PtySession start_session(const std::string& path, const std::vector<std::string>& args, int rows,
-                         int cols, const std::vector<EnvSetting>& env = {});
+PtySession start_session(const std::string& path, const std::vector<std::string>& args, int rows, int cols,
+                         const std::vector<EnvSetting>& env = {});
 
 // Types bytes at the terminal. Output that arrives meanwhile is taken in, so
 // a program that writes while the test types cannot block the test. False
@@ -78,8 +78,7 @@ bool send(PtySession& session, std::string_view bytes, int timeout_ms = 2000);
 // Takes in output until `done` holds for the screen (checked before
 // reading and after every chunk). False on timeout or when the program's
 // output ended without it holding.
-bool read_until(PtySession& session, const std::function<bool(const VtermScreen&)>& done,
-                int timeout_ms = 5000);
+bool read_until(PtySession& session, const std::function<bool(const VtermScreen&)>& done, int timeout_ms = 5000);
 // The same, waiting for `text` to appear within one row of the screen.
 bool read_until(PtySession& session, std::string_view text, int timeout_ms = 5000);
 

@@ -23,15 +23,15 @@ VtermEvents& events_of(void* user) { return *static_cast<VtermEvents*>(user); }
 int on_termprop(VTermProp prop, VTermValue* val, void* user) {
     VtermEvents& ev = events_of(user);
     switch (prop) {
-    case VTERM_PROP_CURSORVISIBLE: ev.cursor_visible = val->boolean != 0; break;
-    case VTERM_PROP_CURSORBLINK: ev.cursor_blink = val->boolean != 0; break;
-    case VTERM_PROP_CURSORSHAPE:
-        ev.cursor_shape = val->number == VTERM_PROP_CURSORSHAPE_UNDERLINE ? VtermCursorShape::underline
-                          : val->number == VTERM_PROP_CURSORSHAPE_BAR_LEFT ? VtermCursorShape::bar
-                                                                           : VtermCursorShape::block;
-        break;
-    case VTERM_PROP_TITLE: ev.title = val->string ? val->string : ""; break;
-    default: break;
+        case VTERM_PROP_CURSORVISIBLE: ev.cursor_visible = val->boolean != 0; break;
+        case VTERM_PROP_CURSORBLINK: ev.cursor_blink = val->boolean != 0; break;
+        case VTERM_PROP_CURSORSHAPE:
+            ev.cursor_shape = val->number == VTERM_PROP_CURSORSHAPE_UNDERLINE  ? VtermCursorShape::underline
+                              : val->number == VTERM_PROP_CURSORSHAPE_BAR_LEFT ? VtermCursorShape::bar
+                                                                               : VtermCursorShape::block;
+            break;
+        case VTERM_PROP_TITLE: ev.title = val->string ? val->string : ""; break;
+        default: break;
     }
     return 1;
 }
@@ -118,9 +118,8 @@ std::string split_mode_settings(std::string& held, std::string_view bytes) {
 void check_cell(const VtermScreen& screen, int row, int col) {
     const ScreenSize size = screen_size(screen);
     if (row < 1 || row > size.rows || col < 1 || col > size.cols) {
-        throw std::out_of_range("cell (" + std::to_string(row) + "," + std::to_string(col) +
-                                ") is outside the " + std::to_string(size.rows) + "x" +
-                                std::to_string(size.cols) + " screen");
+        throw std::out_of_range("cell (" + std::to_string(row) + "," + std::to_string(col) + ") is outside the " +
+                                std::to_string(size.rows) + "x" + std::to_string(size.cols) + " screen");
     }
 }
 
@@ -169,9 +168,7 @@ std::ostream& operator<<(std::ostream& out, const CellColours& c) {
     return out << "}";
 }
 
-std::ostream& operator<<(std::ostream& out, const CursorPos& p) {
-    return out << "(" << p.row << "," << p.col << ")";
-}
+std::ostream& operator<<(std::ostream& out, const CursorPos& p) { return out << "(" << p.row << "," << p.col << ")"; }
 
 CellColours model_colours(int model_fg, int model_bg) {
     CellColours c;
@@ -307,7 +304,8 @@ std::string without_background_colour_erase(std::string_view bytes) {
         if (b == '\n' || b == '\v' || b == '\f') {
             in_default_colours(bytes.substr(i, 1));
             ++i;
-        } else if (b == '\x1b' && i + 1 < bytes.size() && (bytes[i + 1] == 'D' || bytes[i + 1] == 'E' || bytes[i + 1] == 'M')) {
+        } else if (b == '\x1b' && i + 1 < bytes.size() &&
+                   (bytes[i + 1] == 'D' || bytes[i + 1] == 'E' || bytes[i + 1] == 'M')) {
             in_default_colours(bytes.substr(i, 2));
             i += 2;
         } else if (b == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
