@@ -19,7 +19,8 @@
 // that cell must be the start cell moved up by whole rows (the lines the text
 // window scrolled, k of them), and then every cell of rows 1 to 24 is known:
 // the copy moved up k rows in front of the answer, the answer's characters,
-// blanks behind it. Row 25 never changes. Any misplaced, stale or missing
+// blanks behind it, all in the colours the harness never changes (the check
+// compares whole cells, colours included). Row 25 never changes. Any misplaced, stale or missing
 // character, a wrong scroll count or a cursor off the answer's end breaks
 // that picture. The answer itself must also equal what an independent model
 // of the key table makes of the same keys (editor_model.h), which holds the
@@ -30,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,10 +59,6 @@ constexpr std::array<TerminalSize, 4> terminal_sizes{{{25, 80}, {24, 80}, {10, 4
 
 int cell_index(int row, int col) { return (row - 1) * screen_columns + (col - 1); }
 
-unsigned char cell_at(const ScreenCells& cells, int index) {
-    return cells[index / screen_columns][index % screen_columns].ch;
-}
-
 void report_screen(const ScreenCells& before, const std::string& text, int start_before, int start_after) {
     std::fprintf(stderr, "answer (%zu): \"%s\"\nstart cell before %d, after %d\n", text.size(), text.c_str(),
                  start_before, start_after);
@@ -75,6 +73,32 @@ void report_screen(const ScreenCells& before, const std::string& text, int start
     }
 }
 
+// The cells of rows 1 to 24 as they must stand after the answer: the copy
+// moved up by `scrolled` rows in front of the answer, the answer's
+// characters, blanks behind it; every cell in the colours the harness never
+// changes.
+ScreenCells expected_window(const ScreenCells& before, int scrolled, int start, const std::string& text) {
+    ScreenCells expected{};
+    const int shift = scrolled * screen_columns;
+    for (int r = 0; r < text_window_rows; ++r) {
+        const int first = r * screen_columns;
+        if (first + screen_columns <= start && r + scrolled < text_window_rows) {
+            expected[r] = before[r + scrolled];
+            continue;
+        }
+        for (int i = first; i < first + screen_columns && i < start; ++i) {
+            const int from = i + shift;
+            if (from < window_cells)
+                expected[r][i % screen_columns] = before[from / screen_columns][from % screen_columns];
+        }
+    }
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const int i = start + static_cast<int>(k);
+        expected[i / screen_columns][i % screen_columns].ch = static_cast<unsigned char>(text[k]);
+    }
+    return expected;
+}
+
 void check_screen(const ScreenCells& before, int row_before, int col_before, const std::string& text) {
     const Console& c = console();
     fuzz_require(c.row >= 1 && c.row <= text_window_rows, "the cursor left the text window");
@@ -87,21 +111,21 @@ void check_screen(const ScreenCells& before, int row_before, int col_before, con
         report_screen(before, text, start_before, start_after);
         fuzz_fail("the cursor does not stand behind the answer's last character");
     }
-    const int scrolled = moved / screen_columns;
-    for (int i = 0; i < window_cells; ++i) {
-        unsigned char expected = ' ';
-        if (i < start_after) {
-            const int from = i + scrolled * screen_columns;
-            expected = from < window_cells ? cell_at(before, from) : ' ';
-        } else if (i < start_after + len) {
-            expected = static_cast<unsigned char>(text[i - start_after]);
+    // One comparison of the window in the usual case; the cell that differs
+    // is looked for only to report it.
+    const ScreenCells expected = expected_window(before, moved / screen_columns, start_after, text);
+    if (std::memcmp(expected.data(), c.cells.data(), sizeof(ScreenRow) * text_window_rows) != 0) {
+        for (int i = 0; i < window_cells; ++i) {
+            const Cell& want = expected[i / screen_columns][i % screen_columns];
+            const Cell& got = c.cells[i / screen_columns][i % screen_columns];
+            if (got == want) continue;
+            std::fprintf(stderr, "cell row %d column %d holds %d (colours %d on %d), expected %d (%d on %d)\n",
+                         i / screen_columns + 1, i % screen_columns + 1, got.ch, got.fg, got.bg, want.ch, want.fg,
+                         want.bg);
+            break;
         }
-        if (cell_at(c.cells, i) != expected) {
-            std::fprintf(stderr, "cell row %d column %d holds %d, expected %d\n", i / screen_columns + 1,
-                         i % screen_columns + 1, cell_at(c.cells, i), expected);
-            report_screen(before, text, start_before, start_after);
-            fuzz_fail("the screen cells do not hold the answer where it was typed");
-        }
+        report_screen(before, text, start_before, start_after);
+        fuzz_fail("the screen cells do not hold the answer where it was typed");
     }
     fuzz_require(c.cells[screen_rows - 1] == before[screen_rows - 1], "the editor changed row 25");
 }
@@ -131,9 +155,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string echo;
     start_scripted_console({input, &output, keys_from_terminal, screen_output, terminal.rows, terminal.cols, &echo});
 
-    // Full rows of their own letter above the first answer, so that a scroll
-    // shows in the check.
-    for (int r = 1; r < first_row; ++r) put_repeated(static_cast<unsigned char>('a' + (r - 1) % 26), screen_columns);
+    // The first update draws the whole screen; while it is blank that costs
+    // next to nothing.
+    flush_output();
+
+    // Rows above the first answer, each with its own letter in column 1, so
+    // that a scroll shows in the check: one letter is as telling as a full
+    // row, and far cheaper to draw.
+    {
+        OutputBatch batch;
+        for (int r = 1; r < first_row; ++r) {
+            put_char(static_cast<unsigned char>('a' + (r - 1) % 26));
+            new_line();
+        }
+    }
 
     for (int answer = 0;; ++answer) {
         put_repeated(static_cast<unsigned char>('A' + answer % 26), data[2 + answer % 4] % 100);

@@ -3,6 +3,8 @@
 #include "console/renderer.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 #include "console/cp437.h"
 
@@ -24,6 +26,26 @@ bool full_height(const TerminalView& v) { return v.rows >= screen_rows; }
 // With 24 rows the terminal's own scroll of its whole screen is the text
 // window's scroll (row 25 is not shown); with 25 the scroll region does it.
 bool scrolls_text_window(const TerminalView& v) { return v.rows >= text_window_rows; }
+
+// A cell's bytes are its value (no padding), so a row compares equal as a
+// block of memory exactly when every cell does.
+static_assert(std::has_unique_object_representations_v<Cell>);
+
+bool same_cells(const Cell* a, const Cell* b, int count) {
+    return std::memcmp(a, b, sizeof(Cell) * static_cast<std::size_t>(count)) == 0;
+}
+
+bool same_row(const ScreenRow& a, const ScreenRow& b) { return same_cells(a.data(), b.data(), screen_columns); }
+
+// Every cell of the row the same (each equals the one after it).
+bool uniform_row(const ScreenRow& row) { return same_cells(&row[0], &row[1], screen_columns - 1); }
+
+// Every cell of the rows set to `cell`: the first row cell by cell, the others
+// copied from it.
+void fill_rows(ScreenCells& rows, Cell cell) {
+    rows[0].fill(cell);
+    for (std::size_t r = 1; r < rows.size(); ++r) rows[r] = rows[0];
+}
 
 void append_number(std::string& out, int n) { out += std::to_string(n); }
 
@@ -119,7 +141,7 @@ void clear_all(TerminalView& v, std::string& out, int fg, int bg) {
     if (v.background_colour_erase) sgr(v, out, fg, bg);
     else reset_colours(v, out);
     out += "\x1b[2J";
-    for (auto& r : v.shown) r.fill(erased_cell(v, fg, bg));
+    fill_rows(v.shown, erased_cell(v, fg, bg));
     v.shown_valid = true;
 }
 
@@ -181,7 +203,18 @@ Cell most_common_blank(const Console& c) {
     int counts[32][8] = {};
     Cell best{' ', static_cast<std::uint8_t>(c.fg), static_cast<std::uint8_t>(c.bg)};
     int best_count = 0;
-    for (const auto& row : c.cells)
+    for (const auto& row : c.cells) {
+        // A row of one cell throughout (most blank rows) counts at once: its
+        // one colour pair is the only count that moves, as cell by cell.
+        if (uniform_row(row)) {
+            if (row[0].ch != ' ') continue;
+            const int n = counts[row[0].fg & 31][row[0].bg & 7] += screen_columns;
+            if (n > best_count) {
+                best_count = n;
+                best = row[0];
+            }
+            continue;
+        }
         for (const Cell& cell : row) {
             if (cell.ch != ' ') continue;
             const int n = ++counts[cell.fg & 31][cell.bg & 7];
@@ -190,25 +223,38 @@ Cell most_common_blank(const Console& c) {
                 best = cell;
             }
         }
+    }
     return best;
 }
 
 // Short gaps of unchanged cells are cheaper to write again than to jump.
 constexpr int max_gap = 3;
 
+// The first column from `col` up to `last` whose cell differs between the two
+// rows, or last + 1. Equal cells are passed over a block at a time, with one
+// comparison each: an update that changes a few cells of a row does not look
+// at each of the others.
+int next_changed_column(const ScreenRow& a, const ScreenRow& b, int col, int last) {
+    if (col > last || !(a[col - 1] == b[col - 1])) return col;  // a run of changed cells goes on
+    constexpr int block = 8;
+    while (col + block - 1 <= last && same_cells(&a[col - 1], &b[col - 1], block)) col += block;
+    while (col <= last && a[col - 1] == b[col - 1]) ++col;
+    return col;
+}
+
 void draw_row(TerminalView& v, const Console& c, std::string& out, int srow) {
     const ScreenRow& model = c.cells[srow - 1];
     ScreenRow& shown = v.shown[srow - 1];
+    // Most updates change a row or two: the others are passed over at once.
+    if (same_row(model, shown)) return;
     const int trow = srow - v.top + 1;
     const int vc = visible_cols(v);
     const int shift = v.left - 1;  // terminal column tc shows screen column tc + shift
     int tc = 1;
-    while (tc <= vc) {
+    for (;;) {
+        tc = next_changed_column(model, shown, tc + shift, vc + shift) - shift;
+        if (tc > vc) break;
         const int col = tc + shift;
-        if (model[col - 1] == shown[col - 1]) {
-            ++tc;
-            continue;
-        }
         // Reach the changed cell: by writing a short gap on the same row, or by CUP.
         const bool gap_fits = v.cur_known && v.cur_row == trow && v.cur_col < tc && tc - v.cur_col <= max_gap &&
                               ascii_gap(model, v.cur_col + shift, col);
@@ -298,8 +344,11 @@ void render_update(TerminalView& v, Console& c, std::string& out) {
         const Cell blank = most_common_blank(c);
         clear_all(v, body, blank.fg, blank.bg);
     }
+    // An update that changed no cell (the cursor moved, a key was read)
+    // needs no look at the rows one by one.
+    const bool cells_changed = std::memcmp(c.cells.data(), v.shown.data(), sizeof(ScreenCells)) != 0;
     const int last = std::min(screen_rows, v.top + visible_rows(v) - 1);
-    for (int srow = v.top; srow <= last; ++srow) draw_row(v, c, body, srow);
+    for (int srow = v.top; cells_changed && srow <= last; ++srow) draw_row(v, c, body, srow);
 
     // The cursor is hidden while the screen is written.
     if (!body.empty() && v.cursor_visible) {

@@ -33,6 +33,20 @@ ConversionTrapScope::~ConversionTrapScope() { run_state().conversion_trap = fals
 
 namespace {
 
+// The classic short busy pause before the keys typed so far are dropped;
+// here it lasts a fraction of a millisecond. The fuzz build leaves its
+// 200 000 steps out of the coverage count: they branch on nothing an input
+// decides, and counting them would make the pause the dearest part of a run.
+#if defined(__clang__)
+__attribute__((no_sanitize("coverage"), noinline))
+#endif
+void busy_pause() {
+    volatile int pause_step = 0;
+    for (int round = 0; round < 200; ++round)
+        for (int step = 0; step < 1000; ++step) pause_step = step;
+    static_cast<void>(pause_step);
+}
+
 void put_hex4(std::uint16_t n) {
     static constexpr char digits[] = "0123456789ABCDEF";
     for (int shift = 12; shift >= 0; shift -= 4) put_char(static_cast<unsigned char>(digits[(n >> shift) & 15]));
@@ -83,12 +97,7 @@ void end_program(int status) {
             put_text("Hit any key to return to system");
         }
         flush_output();
-        // The classic short busy pause before the keys typed so far are
-        // dropped; here it lasts a fraction of a millisecond.
-        volatile int pause_step = 0;
-        for (int round = 0; round < 200; ++round)
-            for (int step = 0; step < 1000; ++step) pause_step = step;
-        static_cast<void>(pause_step);
+        busy_pause();
         wait_for_any_key();
         new_line();
     }
