@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/number_conversion.h"
-#include "console/number_format.h"
+#include "console/numbers/number_conversion.h"
+#include "console/numbers/number_format.h"
 
 namespace lpda {
 namespace {

@@ -36,11 +36,13 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console_session.h"
-#include "console/line_editor.h"
-#include "console/output.h"
-#include "console/run_errors.h"
-#include "console/screen.h"
+#include "console/errors/run_error.h"
+#include "console/input/line_editor.h"
+#include "console/run/console_session.h"
+#include "console/run/run_end.h"
+#include "console/screen/output_batch.h"
+#include "console/screen/screen.h"
+#include "console/terminal/output.h"
 #include "editor_model.h"
 #include "fuzz_check.h"
 
@@ -180,16 +182,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         const ModelAnswer expected = model_edit_line(keys, next_key, keys_from_terminal);
         std::string text;
-        try {
+        bool entered = false;
+        const int status = run_to_end([&] {
             text = edit_line();
-        } catch (const ProgramEnd& end) {
+            entered = true;
+        });
+        if (!entered) {
             if (expected.end == ModelAnswer::End::brk) {
-                fuzz_require(end.status == 0 && run_state().last_error != 0,
+                fuzz_require(status == 0 && run_state().last_error != 0,
                              "a break key did not end the run with status 0");
             } else {
                 fuzz_require(expected.end == ModelAnswer::End::input_end,
                              "the run ended although the answer was complete");
-                fuzz_require(end.status == 255 && run_state().last_error == error_input_past_end,
+                fuzz_require(status == 255 && run_state().last_error == error_input_past_end,
                              "the end of the input did not end the run with error 62");
             }
             return 0;

@@ -1,5 +1,5 @@
 // Fuzz target: arbitrary answers through the number conversion and the text
-// item split, as the line input hands them over with its conversion trap up.
+// item split, as the line input hands them over to its conversion trap.
 //
 // Every number the conversion takes must be finite, and the number format's
 // text of it must read back, without an error and to its end, as a value less
@@ -16,9 +16,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/number_conversion.h"
-#include "console/number_format.h"
-#include "console/run_errors.h"
+#include "console/errors/run_error.h"
+#include "console/numbers/number_conversion.h"
+#include "console/numbers/number_format.h"
 #include "fuzz_check.h"
 
 namespace lpda {
@@ -57,7 +57,7 @@ void check_formatted_value(float v) {
     ConvertedNumber back{};
     try {
         back = convert_number(s);
-    } catch (const ConversionFault&) {
+    } catch (const RunError&) {
         fuzz_fail("the number text of an accepted value does not convert again");
     }
     fuzz_require(back.next == s.size(), "the number text of an accepted value is not read to its end");
@@ -75,7 +75,7 @@ void check_number(std::string_view answer) {
     ConvertedNumber n{};
     try {
         n = convert_number(answer);
-    } catch (const ConversionFault& fault) {
+    } catch (const RunError& fault) {
         fuzz_require(fault.code == error_overflow || fault.code == error_type_mismatch,
                      "the conversion raised an error other than Overflow or Type mismatch");
         return;
@@ -114,7 +114,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace lpda;
     if (size > longest_answer) return 0;
     const std::string_view answer(reinterpret_cast<const char*>(data), size);
-    ConversionTrapScope trap;
     check_number(answer);
     check_text_item(answer);
     // The items behind the commas, as an answer of several numbers is split.

@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/console_session.h"
-#include "console/run_errors.h"
-#include "console/screen.h"
+#include "console/errors/run_error.h"
+#include "console/run/console_session.h"
+#include "console/screen/screen.h"
 #include "design/dialog_session.h"
 #include "fuzz_check.h"
 

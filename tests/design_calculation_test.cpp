@@ -124,12 +124,7 @@ TEST(ArrayDesign, TauOfOneEndsTheRunWithDivisionByZero) {
     design().tau = 1;
     design().cot_alpha = 7;
     Session session("");
-    int status = -1;
-    try {
-        compute_array_design();
-    } catch (const ProgramEnd& end) {
-        status = end.status;
-    }
+    const int status = run_to_end(compute_array_design);
     EXPECT_EQ(status, 255);
     EXPECT_EQ(run_state().last_error, error_division_by_zero);
     EXPECT_NE(session.output.find("Division by zero in module ORBITS   at address "), std::string::npos);

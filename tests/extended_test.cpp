@@ -1,9 +1,9 @@
 // Tests of the checked extended arithmetic: which operations and stores fault
 // with which error code, the cases that look like faults but are not, the
 // 16-bit rounding and the limits of the general power.
-#include "console/extended.h"
+#include "console/numbers/extended.h"
 
-#include "console/run_errors.h"
+#include "console/errors/run_error.h"
 #include "support/fault_of.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Tests for the key decoder: the byte sequences of real terminals' keys,
 // unfinished and unknown sequences, and plain bytes.
-#include "console/key_decoder.h"
+#include "console/keys/key_decoder.h"
 
 #include <gtest/gtest.h>
 

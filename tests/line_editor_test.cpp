@@ -2,7 +2,7 @@
 // 255-character limit and the groups of typed characters, how the answer
 // sits on the screen (wrap, scroll, the cursor's cell), redirected input,
 // and the break key.
-#include "console/line_editor.h"
+#include "console/input/line_editor.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console_session.h"
-#include "console/run_errors.h"
-#include "console/screen.h"
+#include "console/errors/run_error.h"
+#include "console/run/console_session.h"
+#include "console/run/run_end.h"
+#include "console/screen/screen.h"
 #include "support/screen_rows.h"
 #include "support/scripted_run.h"
 #include "support/vterm_screen.h"
@@ -82,13 +83,13 @@ class LineEditor : public ::testing::Test {
 
     // The exit status with which the editor ends the run.
     int status_of_ending() {
-        try {
+        bool returned = false;
+        const int status = run_to_end([&] {
             (void)edit_line();
-        } catch (const ProgramEnd& end) {
-            return end.status;
-        }
-        ADD_FAILURE() << "edit_line returned";
-        return -1;
+            returned = true;
+        });
+        if (returned) ADD_FAILURE() << "edit_line returned";
+        return returned ? -1 : status;
     }
 
     int bells() const { return static_cast<int>(std::count(out_.begin(), out_.end(), '\a')); }

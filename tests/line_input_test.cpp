@@ -1,7 +1,7 @@
 // Tests of line input: the input prompt, the answer's row, the values and
 // texts taken from an answer, and the exact layout of a refused answer
 // ("Redo from start", with Overflow or Type mismatch before it).
-#include "console/line_input.h"
+#include "console/input/line_input.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console_session.h"
-#include "console/run_errors.h"
-#include "console/screen.h"
+#include "console/errors/run_error.h"
+#include "console/run/console_session.h"
+#include "console/run/run_end.h"
+#include "console/screen/screen.h"
 #include "support/screen_rows.h"
 #include "support/scripted_run.h"
 
@@ -67,7 +68,6 @@ TEST_F(LineInput, NumberAnswersAreTakenOrRefusedWithExactlyThisLayout) {
         SCOPED_TRACE(c.what);
         start(c.answers, "TAU ");
         EXPECT_EQ(input_number(c.prompt, false), c.want);
-        EXPECT_FALSE(run_state().conversion_trap);
         EXPECT_EQ(stream(), "TAU " + c.stream);
     }
 }
@@ -149,23 +149,21 @@ TEST_F(LineInput, WithOutputRedirectedTheTerminalShowingTheAnswerMovesOnToo) {
 
 TEST_F(LineInput, ABreakLeavesThePromptFollowedDirectlyByBreakAsTheLastBytesOfTheStream) {
     start("abc\r12\x03", "TAU");
-    try {
-        (void)input_number(": ", false);
-        ADD_FAILURE() << "input_number returned";
-    } catch (const ProgramEnd& end) {
-        EXPECT_EQ(end.status, 0);
-    }
+    EXPECT_EQ(run_to_end([] {
+                  (void)input_number(": ", false);
+                  ADD_FAILURE() << "input_number returned";
+              }),
+              0);
     EXPECT_EQ(out_, "TAU: abc\r\n\r\nRedo from start\r\n: *Break*");
 }
 
 TEST_F(LineInput, TheEndOfRedirectedInputEndsTheRunWithTheReportAndStatus255) {
     start("abc\r", "TAU");
-    try {
-        (void)input_number(": ", false);
-        ADD_FAILURE() << "input_number returned";
-    } catch (const ProgramEnd& end) {
-        EXPECT_EQ(end.status, 255);
-    }
+    EXPECT_EQ(run_to_end([] {
+                  (void)input_number(": ", false);
+                  ADD_FAILURE() << "input_number returned";
+              }),
+              255);
     EXPECT_TRUE(std::regex_match(out_, std::regex("TAU: abc\r\n\r\nRedo from start\r\n: \r\n"
                                                   "Unprintable error in module ORBITS   at address "
                                                   "[0-9A-F]{4}:[0-9A-F]{4}\r\n")))

@@ -1,8 +1,8 @@
 // Tests of the typed-answer conversion: decimal and radix numbers with their
 // two roundings, the type suffixes and their faults, and text items.
-#include "console/number_conversion.h"
+#include "console/numbers/number_conversion.h"
 
-#include "console/run_errors.h"
+#include "console/errors/run_error.h"
 
 #include <gtest/gtest.h>
 
@@ -30,13 +30,12 @@ std::string rest_after(std::string_view answer, std::size_t next) {
     return std::string(answer.substr(i));
 }
 
-// The code of the error the conversion raises, 0 for none. The trap turns the
-// error into a ConversionFault, which is how the test observes it.
+// The code of the error the conversion raises (the RunError it throws), 0
+// for none.
 int conversion_error(std::string_view answer) {
-    ConversionTrapScope trap;
     try {
         convert_number(answer);
-    } catch (const ConversionFault& fault) {
+    } catch (const RunError& fault) {
         return fault.code;
     }
     return 0;
@@ -51,7 +50,6 @@ struct NumberCase {
 void check_numbers(std::initializer_list<NumberCase> cases) {
     for (const NumberCase& c : cases) {
         SCOPED_TRACE(std::string("answer \"") + c.answer + "\"");
-        ConversionTrapScope trap;
         const ConvertedNumber n = convert_number(c.answer);
         EXPECT_EQ(bits(n.value), bits(c.value)) << "value " << n.value << ", expected " << c.value;
         EXPECT_LE(n.next, std::string_view(c.answer).size());
@@ -320,11 +318,8 @@ TEST(TypeSuffix, ThatDoesNotSuitTheNumberIsTypeMismatch) {
 
 TEST(NumberConversion, LeavesTheFloatingPointStatusAsItFoundIt) {
     std::feclearexcept(FE_ALL_EXCEPT);
-    {
-        ConversionTrapScope trap;
-        convert_number("1E-40");
-        convert_number("1.1");
-    }
+    convert_number("1E-40");
+    convert_number("1.1");
     EXPECT_EQ(conversion_error("1E400"), error_overflow);
     EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
 }

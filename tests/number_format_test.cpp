@@ -1,6 +1,6 @@
 // Tests for the number format: the digits, the two roundings, the choice of
 // fixed or exponent form and the sign position.
-#include "console/number_format.h"
+#include "console/numbers/number_format.h"
 
 #include <gtest/gtest.h>
 

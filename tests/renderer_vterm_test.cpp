@@ -8,11 +8,11 @@
 #include <sstream>
 #include <string>
 
-#include "console/console_session.h"
-#include "console/cp437.h"
-#include "console/output.h"
-#include "console/print.h"
-#include "console/screen.h"
+#include "console/run/console_session.h"
+#include "console/screen/cp437.h"
+#include "console/screen/print.h"
+#include "console/screen/screen.h"
+#include "console/terminal/output.h"
 #include "support/vterm_screen.h"
 
 namespace lpda {

@@ -1,8 +1,8 @@
 // Tests of the text operations and the numbered dispatch: their results and
 // the Illegal function call they raise for a bad argument.
-#include "console/text_ops.h"
+#include "console/numbers/text_ops.h"
 
-#include "console/run_errors.h"
+#include "console/errors/run_error.h"
 #include "support/fault_of.h"
 
 #include <gtest/gtest.h>

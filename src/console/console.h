@@ -1,14 +1,41 @@
 // The console services: the screen and its print statements, the number
 // format, line input with the line editor, run-time errors and the end of a
 // run. The design dialog includes this header only.
+//
+// The console is built in layers, each a folder here and a library of its
+// own that links only the layers below it (CMakeLists.txt), so that a use of
+// a layer above does not link. From the top:
+//
+//   run/       the end of a run: run_to_end, the catch at the top, which
+//              shows the error report or "*Break*", waits for the final key
+//              and puts the terminal back (run_end); starting and stopping the
+//              console for a run (console_session).
+//   input/     line input: the input prompt, the edited answer and its
+//              conversion under the conversion trap (line_input); the line
+//              editor (line_editor); the answer's view on a terminal while
+//              output goes to a stream (line_echo).
+//   keys/      the key decoder (bytes to keys) and the keyboard (reading keys
+//              from the host, waiting, dropping what was typed ahead).
+//   terminal/  the host terminal (termios, reads and writes, window size),
+//              the renderer (screen cells to control sequences), the signal
+//              handlers, the terminal description, and output, the one path
+//              by which bytes leave the program.
+//   screen/    the screen model: cells, cursor, pending wrap, colours, the
+//              print rules and print statements, the code-page glyphs, and
+//              the output batches, which only count (no I/O, no flushing).
+//   numbers/   checked extended arithmetic, the number format, the number
+//              conversion and the text operations: no I/O.
+//   errors/    the error codes and messages, RunError, which raise_error
+//              throws, BreakKey, and the run state. A leaf.
 #pragma once
 
-#include "console/console_session.h"
-#include "console/extended.h"
-#include "console/line_input.h"
-#include "console/number_format.h"
-#include "console/output.h"
-#include "console/print.h"
-#include "console/run_errors.h"
-#include "console/screen.h"
-#include "console/text_ops.h"
+#include "console/errors/run_error.h"
+#include "console/input/line_input.h"
+#include "console/numbers/extended.h"
+#include "console/numbers/number_format.h"
+#include "console/numbers/text_ops.h"
+#include "console/run/console_session.h"
+#include "console/run/run_end.h"
+#include "console/screen/output_batch.h"
+#include "console/screen/print.h"
+#include "console/screen/screen.h"

@@ -56,7 +56,7 @@ void reset_design();
 
 // The start-up sequence: banner, defaults, the first prompts, the first
 // recalculation, then the command menu for the rest of the run. Ends only
-// through end_program.
+// by a RunError or a BreakKey, which run_to_end catches.
 [[noreturn]] void run_design_dialog();
 
 // Array design and summary page.

@@ -9,11 +9,7 @@ namespace lpda {
 int run_scripted_dialog(const ScriptedConsole& setup) {
     reset_design();
     start_scripted_console(setup);
-    try {
-        run_design_dialog();
-    } catch (const ProgramEnd& end) {
-        return end.status;
-    }
+    return run_to_end(run_design_dialog);
 }
 
 }  // namespace lpda

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/console_session.h"
+#include "console/run/console_session.h"
 
 namespace lpda {
 

@@ -8,17 +8,15 @@ namespace lpda::model {
 
 namespace {
 
-// The dialog's arithmetic reports a fault through raise_error, which ends the
-// program. While a ConversionTrapScope stands it throws a ConversionFault
-// instead (that is how the line input refuses an answer); lpda-model runs
-// every calculation under that scope so that a fault becomes its own error
-// message and exit status, without any change to what lpda does.
+// The dialog's arithmetic reports a fault by throwing a RunError (raise_error),
+// which in lpda ends the run at its top. lpda-model catches it around every
+// calculation, so that a fault becomes its own error message and exit
+// status, without any change to what lpda does.
 template <typename Step>
 void under_fault_trap(const char* what, Step step) {
-    ConversionTrapScope trap;
     try {
         step();
-    } catch (const ConversionFault& fault) {
+    } catch (const RunError& fault) {
         throw DesignFault(fault.code, message_text(fault.code) + " in " + what);
     }
 }

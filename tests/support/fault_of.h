@@ -3,18 +3,16 @@
 
 #include <functional>
 
-#include "console/run_errors.h"
+#include "console/errors/run_error.h"
 
 namespace lpda {
 
-// The code of the error that `op` raises, 0 for none. Under the conversion
-// trap raise_error throws a ConversionFault instead of ending the run, which
-// is how the tests observe the error.
+// The code of the error that `op` raises, 0 for none: raise_error throws a
+// RunError, which only the top of a run would otherwise catch.
 inline int fault_of(const std::function<void()>& op) {
-    ConversionTrapScope trap;
     try {
         op();
-    } catch (const ConversionFault& fault) {
+    } catch (const RunError& fault) {
         return fault.code;
     }
     return 0;

@@ -1,24 +1,23 @@
 // Start and end of the console services.
-#include "console/console_session.h"
+#include "console/run/console_session.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "console/host_terminal.h"
-#include "console/keyboard.h"
-#include "console/line_echo.h"
-#include "console/output.h"
-#include "console/renderer.h"
-#include "console/run_errors.h"
-#include "console/screen.h"
-#include "console/signals.h"
-#include "console/terminal_description.h"
+#include "console/errors/run_error.h"
+#include "console/input/line_echo.h"
+#include "console/keys/keyboard.h"
+#include "console/screen/output_batch.h"
+#include "console/screen/screen.h"
+#include "console/terminal/host_terminal.h"
+#include "console/terminal/output.h"
+#include "console/terminal/renderer.h"
+#include "console/terminal/signals.h"
+#include "console/terminal/terminal_description.h"
 
 namespace lpda {
 
 namespace {
-
-bool running = false;
 
 void start_renderer(int rows, int cols, bool utf8, bool linux_console, bool background_colour_erase) {
     TerminalView& v = terminal_view();
@@ -46,6 +45,7 @@ static void redraw_when_asked() {
 
 void start_console() {
     reset_run_state();
+    (void)take_output_held_by_ending();
     reset_keyboard();
     start_host_terminal();
     install_signal_handlers();
@@ -58,11 +58,12 @@ void start_console() {
         terminal_size(rows, cols);
         start_renderer(rows, cols, locale_is_utf8(), term_is_linux_console(), terminal_has_background_colour_erase());
     }
-    running = true;
+    start_output();
 }
 
 void start_scripted_console(const ScriptedConsole& setup) {
     reset_run_state();
+    (void)take_output_held_by_ending();
     reset_keyboard();
     start_scripted_host({.input = setup.input,
                          .output = setup.output,
@@ -73,11 +74,11 @@ void start_scripted_console(const ScriptedConsole& setup) {
                          .stream_may_be_shown = setup.stream_may_be_shown});
     reset_console(setup.stdout_console ? Destination::terminal : Destination::stream);
     if (setup.stdout_console) start_renderer(setup.rows, setup.cols, true, false, setup.background_colour_erase);
-    running = true;
+    start_output();
 }
 
 void stop_console() {
-    if (!running) return;
+    if (!output_running()) return;
     flush_output();
     Console& c = console();
     if (c.destination == Destination::terminal) {
@@ -88,13 +89,11 @@ void stop_console() {
         echo_finish();
     }
     end_host_terminal();
-    running = false;
+    stop_output();
 }
 
-bool console_running() { return running; }
-
 void redraw_console() {
-    if (!running || console().destination != Destination::terminal) return;
+    if (!output_running() || console().destination != Destination::terminal) return;
     TerminalView& v = terminal_view();
     terminal_size(v.rows, v.cols);
     render_invalidate(v);

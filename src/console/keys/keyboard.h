@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "console/key_decoder.h"
+#include "console/keys/key_decoder.h"
 
 namespace lpda {
 

@@ -8,8 +8,8 @@ namespace lpda {
 
 inline constexpr int max_answer_length = 255;
 
-// Returns the typed text on Enter. Does not return on a break key (it calls
-// break_program) nor at the end of a redirected input (error 62).
+// Returns the typed text on Enter. Does not return on a break key (it throws
+// a BreakKey) nor at the end of a redirected input (error 62).
 std::string edit_line();
 
 }  // namespace lpda

@@ -1,5 +1,5 @@
 // termios, raw mode, signals, and the reads and writes of the host terminal.
-#include "console/host_terminal.h"
+#include "console/terminal/host_terminal.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -13,7 +13,7 @@
 #include <clocale>
 #include <cstring>
 
-#include "console/signals.h"
+#include "console/terminal/signals.h"
 
 namespace lpda {
 

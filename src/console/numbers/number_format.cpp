@@ -8,7 +8,7 @@
 // expansion is the integer m * 5^-k (k < 0) or m * 2^k (k >= 0) with the
 // decimal point moved, so it is computed here as a small integer in base 10^9
 // on the stack, never on the heap. The text fits std::string's short buffer.
-#include "console/number_format.h"
+#include "console/numbers/number_format.h"
 
 #include <bit>
 #include <cstdint>

@@ -1,12 +1,12 @@
 // The input request: prompt, edit, new line, conversion under the conversion
 // trap, and the refusals.
-#include "console/line_input.h"
+#include "console/input/line_input.h"
 
-#include "console/line_editor.h"
-#include "console/number_conversion.h"
-#include "console/output.h"
-#include "console/run_errors.h"
-#include "console/screen.h"
+#include "console/errors/run_error.h"
+#include "console/input/line_editor.h"
+#include "console/numbers/number_conversion.h"
+#include "console/screen/output_batch.h"
+#include "console/screen/screen.h"
 
 namespace lpda {
 
@@ -42,14 +42,15 @@ void refuse(int code) {
     new_line();
 }
 
-// Converts the answer; gives false (after the refusal) when it cannot be taken.
+// The conversion trap: converts the answer, and a run-time error on the way
+// refuses it instead of ending the run. Gives false (after the refusal) when
+// the answer cannot be taken.
 template <typename Convert>
-bool convert(std::string_view answer, Convert&& conversion) {
+bool conversion_trap(std::string_view answer, Convert&& conversion) {
     std::size_t next = 0;
     try {
-        ConversionTrapScope trap;
         next = conversion(answer);
-    } catch (const ConversionFault& fault) {
+    } catch (const RunError& fault) {
         refuse(fault.code);
         return false;
     }
@@ -66,7 +67,7 @@ float input_number(std::string_view input_prompt, bool question_mark) {
     for (;;) {
         const std::string answer = read_answer(input_prompt, question_mark);
         float value = 0.0f;
-        if (convert(answer, [&](std::string_view a) {
+        if (conversion_trap(answer, [&](std::string_view a) {
                 const ConvertedNumber n = convert_number(a);
                 value = n.value;
                 return n.next;
@@ -79,7 +80,7 @@ std::string input_line(std::string_view input_prompt, bool question_mark) {
     for (;;) {
         const std::string answer = read_answer(input_prompt, question_mark);
         std::string text;
-        if (convert(answer, [&](std::string_view a) {
+        if (conversion_trap(answer, [&](std::string_view a) {
                 TextItem item = take_text_item(a);
                 text = std::move(item.text);
                 return item.next;

@@ -1,15 +1,15 @@
 // The line editor: keys to actions, the text, and the screen kept in step.
-#include "console/line_editor.h"
+#include "console/input/line_editor.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "console/host_terminal.h"
-#include "console/keyboard.h"
-#include "console/line_echo.h"
-#include "console/output.h"
-#include "console/run_errors.h"
-#include "console/screen.h"
+#include "console/errors/run_error.h"
+#include "console/input/line_echo.h"
+#include "console/keys/keyboard.h"
+#include "console/screen/output_batch.h"
+#include "console/screen/screen.h"
+#include "console/terminal/host_terminal.h"
 
 namespace lpda {
 
@@ -311,7 +311,7 @@ std::string edit_line() {
         if (t.action == Action::brk) {
             finish(e);
             if (e.view == View::echo) echo_answer_dropped();
-            break_program();
+            throw BreakKey{};
         }
         act(e, t.action);
         show_cursor_shape(e);

@@ -31,9 +31,6 @@ void start_scripted_console(const ScriptedConsole& setup);
 // region, terminal settings. Output after it is dropped. Safe to call twice.
 void stop_console();
 
-// Whether a run is under way (output before start or after stop is dropped).
-bool console_running();
-
 // Draws the whole screen again from the cells (after a resize or a stop).
 void redraw_console();
 

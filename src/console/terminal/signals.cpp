@@ -1,11 +1,11 @@
 // The signal handlers: put the terminal back, end or stop, ask for redraws.
-#include "console/signals.h"
+#include "console/terminal/signals.h"
 
 #include <csignal>
 
-#include "console/host_terminal.h"
-#include "console/renderer.h"
-#include "console/screen.h"
+#include "console/screen/screen.h"
+#include "console/terminal/host_terminal.h"
+#include "console/terminal/renderer.h"
 
 namespace lpda {
 

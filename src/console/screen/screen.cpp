@@ -1,8 +1,8 @@
 // The character, new-line, clearing and colour rules of the console screen.
-#include "console/screen.h"
+#include "console/screen/screen.h"
 
-#include "console/output.h"
-#include "console/run_errors.h"
+#include "console/errors/run_error.h"
+#include "console/screen/output_batch.h"
 
 namespace lpda {
 

@@ -1,8 +1,8 @@
 // The text operations and the numbered dispatch that the command menu uses.
 // A bad argument is a run-time error 5 (Illegal function call).
-#include "console/text_ops.h"
+#include "console/numbers/text_ops.h"
 
-#include "console/run_errors.h"
+#include "console/errors/run_error.h"
 
 #include <algorithm>
 #include <cstddef>

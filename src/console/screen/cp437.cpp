@@ -1,5 +1,5 @@
 // The code page 437 glyph table, encoded as UTF-8 once.
-#include "console/cp437.h"
+#include "console/screen/cp437.h"
 
 #include <array>
 #include <string>

@@ -4,9 +4,9 @@
 // A decimal number is rounded twice, first to the nearest double and then to
 // the nearest single; the value a user sees depends on both steps, so the
 // conversion never goes straight from decimal to single.
-#include "console/number_conversion.h"
+#include "console/numbers/number_conversion.h"
 
-#include "console/run_errors.h"
+#include "console/errors/run_error.h"
 
 #include <cerrno>
 #include <cfenv>

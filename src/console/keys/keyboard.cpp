@@ -1,11 +1,11 @@
 // Reading keys: bytes from the host, decoded into keys on a terminal.
-#include "console/keyboard.h"
+#include "console/keys/keyboard.h"
 
 #include <cstdlib>
 #include <string>
 
-#include "console/host_terminal.h"
-#include "console/output.h"
+#include "console/terminal/host_terminal.h"
+#include "console/terminal/output.h"
 
 namespace lpda {
 

@@ -1,11 +1,11 @@
 // The fit rule, the separators and the tab rule of the print statements.
-#include "console/print.h"
+#include "console/screen/print.h"
 
 #include <string>
 
-#include "console/number_format.h"
-#include "console/output.h"
-#include "console/screen.h"
+#include "console/numbers/number_format.h"
+#include "console/screen/output_batch.h"
+#include "console/screen/screen.h"
 
 namespace lpda {
 

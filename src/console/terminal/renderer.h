@@ -50,7 +50,7 @@
 
 #include <string>
 
-#include "console/screen.h"
+#include "console/screen/screen.h"
 
 namespace lpda {
 

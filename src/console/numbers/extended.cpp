@@ -1,11 +1,11 @@
 // Checked extended arithmetic: every operation and every store is checked by
 // value and the first fault raises its run-time error.
-#include "console/extended.h"
+#include "console/numbers/extended.h"
 
 #include <cmath>
 #include <limits>
 
-#include "console/run_errors.h"
+#include "console/errors/run_error.h"
 
 namespace lpda {
 

@@ -10,12 +10,12 @@
 // The decoder is stateless: the caller keeps the bytes it has read, calls
 // again with more of them while the answer is `incomplete`, and drops
 // `consumed` bytes once a key is complete.
-#include "console/key_decoder.h"
+#include "console/keys/key_decoder.h"
 
 #include <array>
 #include <optional>
 
-#include "console/cp437.h"
+#include "console/screen/cp437.h"
 
 namespace lpda {
 

@@ -4,7 +4,7 @@
 // found by its run-time name, so that building needs no development package:
 // libtinfo6 is on every Debian system (elsewhere the same calls live in
 // libncursesw or libncurses). Its two calls are the X/Open Curses ones.
-#include "console/terminal_description.h"
+#include "console/terminal/terminal_description.h"
 
 #include <dlfcn.h>
 

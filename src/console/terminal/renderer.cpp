@@ -1,12 +1,12 @@
 // The terminal renderer: replays clears and scrolls, then writes each run of
 // cells that differs from what the terminal shows.
-#include "console/renderer.h"
+#include "console/terminal/renderer.h"
 
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
 
-#include "console/cp437.h"
+#include "console/screen/cp437.h"
 
 namespace lpda {
 

@@ -1,35 +1,18 @@
 // The report of a run-time error, the break, and the end of a run.
-#include "console/run_errors.h"
+#include "console/run/run_end.h"
 
-#include "console/console_session.h"
-#include "console/host_terminal.h"
-#include "console/keyboard.h"
-#include "console/output.h"
-#include "console/screen.h"
+#include <cstdint>
+#include <optional>
+
+#include "console/errors/run_error.h"
+#include "console/keys/keyboard.h"
+#include "console/run/console_session.h"
+#include "console/screen/output_batch.h"
+#include "console/screen/screen.h"
+#include "console/terminal/host_terminal.h"
+#include "console/terminal/output.h"
 
 namespace lpda {
-
-RunState& run_state() {
-    static RunState state;
-    return state;
-}
-
-void reset_run_state() { run_state() = RunState{}; }
-
-void set_fault_site(std::uint16_t site) { run_state().fault_site = site; }
-
-std::string message_text(int code) {
-    switch (code) {
-        case error_illegal_function_call: return "Illegal function call";
-        case error_overflow: return "Overflow";
-        case error_division_by_zero: return "Division by zero";
-        case error_type_mismatch: return "Type mismatch";
-        default: return "Unprintable error";
-    }
-}
-
-ConversionTrapScope::ConversionTrapScope() { run_state().conversion_trap = true; }
-ConversionTrapScope::~ConversionTrapScope() { run_state().conversion_trap = false; }
 
 namespace {
 
@@ -52,11 +35,23 @@ void put_hex4(std::uint16_t n) {
     for (int shift = 12; shift >= 0; shift -= 4) put_char(static_cast<unsigned char>(digits[(n >> shift) & 15]));
 }
 
+// The output that the error's way up closed unsent stays held, as it was
+// where the error came, until the end of the run has added its own: the
+// terminal gets the page, the report and the key prompt in one update.
+struct HeldOutputScope {
+    std::optional<OutputBatch> batch;
+    std::optional<PrintOperation> operation;
+    explicit HeldOutputScope(HeldOutput held) {
+        if (held == HeldOutput::operation) operation.emplace();
+        else if (held == HeldOutput::batch) batch.emplace();
+    }
+};
+
 }  // namespace
 
-void raise_error(int code) {
+int end_by_error(int code) {
+    const HeldOutputScope held(take_output_held_by_ending());
     RunState& rs = run_state();
-    if (rs.conversion_trap) throw ConversionFault{code};
     rs.last_error = code;
     rs.exit_status = 255;
     {
@@ -73,10 +68,11 @@ void raise_error(int code) {
         put_hex4(rs.fault_site);
         new_line();
     }
-    end_program(rs.exit_status);
+    return end_program(rs.exit_status);
 }
 
-void break_program() {
+int end_by_break() {
+    const HeldOutputScope held(take_output_held_by_ending());
     RunState& rs = run_state();
     discard_keys();
     rs.last_error = -1;  // a break code, not an error code
@@ -85,10 +81,10 @@ void break_program() {
         console().cursor_shown = false;
         put_text("*Break*");
     }
-    end_program(rs.exit_status);
+    return end_program(rs.exit_status);
 }
 
-void end_program(int status) {
+int end_program(int status) {
     const HostIo& io = host_io();
     if (run_state().last_error != 0 && io.stdin_console && io.stdout_console) {
         {
@@ -102,7 +98,18 @@ void end_program(int status) {
         new_line();
     }
     stop_console();
-    throw ProgramEnd{status & 0xFF};
+    return status & 0xFF;
+}
+
+int run_to_end(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const RunError& error) {
+        return end_by_error(error.code);
+    } catch (const BreakKey&) {
+        return end_by_break();
+    }
+    return 0;
 }
 
 }  // namespace lpda

@@ -8,6 +8,12 @@
 // short. On a terminal, several operations may be drawn in one update: an
 // OutputBatch (a page, a menu, a report) holds the rendering back until it
 // closes, so that the terminal never shows half a page.
+//
+// The screen model only counts the open batches and operations; what is done
+// when they close is the terminal layer's (console/terminal/output.h), which
+// installs it as the OutputSink. A batch closed by a RunError or a BreakKey on
+// its way to the top of the run sends nothing: the end of the run sends it
+// together with the report, as one update (see take_output_held_by_ending).
 #pragma once
 
 namespace lpda {
@@ -17,6 +23,9 @@ struct OutputBatch {
     ~OutputBatch();
     OutputBatch(const OutputBatch&) = delete;
     OutputBatch& operator=(const OutputBatch&) = delete;
+
+  private:
+    int exceptions_at_start_;
 };
 
 struct PrintOperation {
@@ -24,9 +33,23 @@ struct PrintOperation {
     ~PrintOperation();
     PrintOperation(const PrintOperation&) = delete;
     PrintOperation& operator=(const PrintOperation&) = delete;
+
+  private:
+    int exceptions_at_start_;
 };
 
-// Brings the terminal in step with the screen, or writes the stream bytes.
-void flush_output();
+// What the terminal layer does when the outermost batch closes (bring the
+// terminal in step) and when an operation closes inside a batch (write the
+// stream bytes so far).
+struct OutputSink {
+    void (*outermost_closed)() = nullptr;
+    void (*operation_closed_in_batch)() = nullptr;
+};
+void set_output_sink(OutputSink sink);
+
+// What the way to the top of the run closed without sending: an operation, a
+// batch, or nothing. Taken (and forgotten) by the end of the run.
+enum class HeldOutput { none, batch, operation };
+HeldOutput take_output_held_by_ending();
 
 }  // namespace lpda

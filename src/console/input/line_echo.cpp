@@ -1,11 +1,11 @@
 // The view of an answer on a terminal whose output is redirected.
-#include "console/line_echo.h"
+#include "console/input/line_echo.h"
 
 #include <algorithm>
 #include <string>
 
-#include "console/cp437.h"
-#include "console/host_terminal.h"
+#include "console/screen/cp437.h"
+#include "console/terminal/host_terminal.h"
 
 namespace lpda {
 

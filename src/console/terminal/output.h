@@ -1,0 +1,17 @@
+// Sends what the console operations produced: the stream bytes as they are,
+// or, for a terminal, the control sequences that bring it in step with the
+// screen cells. The one path by which the program's output leaves it.
+#pragma once
+
+namespace lpda {
+
+// From the start of a run to its end output is sent; before and after it is
+// dropped. start_output also makes this the screen model's OutputSink.
+void start_output();
+void stop_output();
+bool output_running();
+
+// Brings the terminal in step with the screen, or writes the stream bytes.
+void flush_output();
+
+}  // namespace lpda
