@@ -43,8 +43,8 @@
 #include "console/screen/output_batch.h"
 #include "console/screen/screen.h"
 #include "console/terminal/output.h"
-#include "editor_model.h"
 #include "fuzz_check.h"
+#include "support/editor_model.h"
 
 namespace lpda {
 namespace {

@@ -18,6 +18,7 @@
 #include "console/run/console_session.h"
 #include "console/run/run_end.h"
 #include "console/screen/screen.h"
+#include "support/editor_model.h"
 #include "support/screen_rows.h"
 #include "support/scripted_run.h"
 #include "support/vterm_screen.h"
@@ -359,122 +360,29 @@ TEST_F(LineEditor, EscLeavesTheEmptyTextWithTheCursorOnTheFirstCell) {
     EXPECT_EQ(console().col, 4);
 }
 
-// The line editor's key table for the keys of the random test, with the
-// characters collected in groups of 16 as the editor collects them.
-struct ModelLine {
-    std::string text;
-    int pos = 0;
-    bool insert_mode = false;
-    std::string group;
-};
-
-bool is_word(char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9'); }
-
-void model_put(ModelLine& m, const std::string& chars) {
-    const int k = static_cast<int>(chars.size());
-    if (m.insert_mode) {
-        if (static_cast<int>(m.text.size()) + k > max_answer_length) return;
-        m.text.insert(static_cast<std::size_t>(m.pos), chars);
-    } else {
-        if (m.pos + k > max_answer_length) return;
-        const int over = std::min(k, static_cast<int>(m.text.size()) - m.pos);
-        m.text.replace(static_cast<std::size_t>(m.pos), static_cast<std::size_t>(over), chars);
-    }
-    m.pos += k;
-}
-
-void model_flush(ModelLine& m) {
-    if (!m.group.empty()) model_put(m, m.group);
-    m.group.clear();
-}
-
-enum class ModelKey { character, backspace, del, tab, left, right, home, end, ins, ctrl_e, word_left, word_right, esc };
-
-void model_key(ModelLine& m, ModelKey key, char ch) {
-    if (key == ModelKey::character) {
-        m.group.push_back(ch);
-        if (m.group.size() == 16) model_flush(m);
-        return;
-    }
-    model_flush(m);
-    const int len = static_cast<int>(m.text.size());
-    switch (key) {
-        case ModelKey::backspace:
-            if (len > 0) {
-                const int at = m.pos == 0 ? 0 : m.pos - 1;
-                m.text.erase(static_cast<std::size_t>(at), 1);
-                m.pos = at;
-            }
-            break;
-        case ModelKey::del:
-            if (m.pos < len) m.text.erase(static_cast<std::size_t>(m.pos), 1);
-            break;
-        case ModelKey::tab: model_put(m, std::string(static_cast<std::size_t>(8 - m.pos % 8), ' ')); break;
-        case ModelKey::ins: m.insert_mode = !m.insert_mode; break;
-        default: {
-            m.insert_mode = false;
-            if (key == ModelKey::left && m.pos > 0) --m.pos;
-            if (key == ModelKey::right) {
-                if (m.pos < len) ++m.pos;
-                else model_put(m, " ");
-            }
-            if (key == ModelKey::home) m.pos = 0;
-            if (key == ModelKey::end) m.pos = len;
-            if (key == ModelKey::ctrl_e) m.text.erase(static_cast<std::size_t>(m.pos));
-            if (key == ModelKey::esc) {
-                m.text.clear();
-                m.pos = 0;
-            }
-            if (key == ModelKey::word_left) {
-                while (m.pos > 0 && !is_word(m.text[m.pos - 1])) --m.pos;
-                while (m.pos > 0 && is_word(m.text[m.pos - 1])) --m.pos;
-            }
-            if (key == ModelKey::word_right) {
-                while (m.pos < len && is_word(m.text[m.pos])) ++m.pos;
-                while (m.pos < len && !is_word(m.text[m.pos])) ++m.pos;
-            }
-        }
-    }
-}
-
 TEST_F(LineEditor, AfterRandomEditingTheCellsHoldExactlyTheTextThatIsReturned) {
-    const std::vector<std::pair<ModelKey, std::string>> commands = {
-        {ModelKey::backspace, kBackspace},
-        {ModelKey::del, kDel},
-        {ModelKey::tab, "\t"},
-        {ModelKey::left, kLeft},
-        {ModelKey::right, kRight},
-        {ModelKey::home, kHome},
-        {ModelKey::end, kEnd},
-        {ModelKey::ins, kIns},
-        {ModelKey::word_left, kCtrlLeft},
-        {ModelKey::word_right, kCtrlRight},
-    };
+    const std::vector<std::string> commands = {kBackspace, kDel, "\t", kLeft,     kRight,
+                                               kHome,      kEnd, kIns, kCtrlLeft, kCtrlRight};
     // Rare, so that the text can grow long.
-    const std::vector<std::pair<ModelKey, std::string>> clearing = {{ModelKey::ctrl_e, "\x05"}, {ModelKey::esc, kEsc}};
+    const std::vector<std::string> clearing = {"\x05", kEsc};
     const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789 .,";
     std::minstd_rand rng(20240611);
     for (int trial = 0; trial < 100; ++trial) {
         SCOPED_TRACE(trial);
         const int start_row = 20 + static_cast<int>(rng() % 5);
         const int start_col = 1 + static_cast<int>(rng() % 80);
-        ModelLine model;
         std::string keys;
         const int n = 50 + static_cast<int>(rng() % 600);
         for (int i = 0; i < n; ++i) {
             // Mostly characters, so that long answers wrap, scroll and meet the limit.
             const auto r = rng() % 1000;
-            if (r < 800) {
-                const char ch = letters[rng() % letters.size()];
-                keys.push_back(ch);
-                model_key(model, ModelKey::character, ch);
-            } else {
-                const auto& [key, bytes] = r < 992 ? commands[rng() % commands.size()] : clearing[rng() % 2];
-                keys += bytes;
-                model_key(model, key, 0);
-            }
+            if (r < 800) keys.push_back(letters[rng() % letters.size()]);
+            else keys += r < 992 ? commands[rng() % commands.size()] : clearing[rng() % 2];
         }
-        model_flush(model);
+        // What the key table makes of the keys, typed on a terminal.
+        std::size_t next = 0;
+        const ModelAnswer model = model_edit_line(terminal_keys(keys + kEnter), next, true);
+        ASSERT_EQ(model.end, ModelAnswer::End::enter);
 
         start(keys + kEnter);
         console().row = start_row;

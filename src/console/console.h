@@ -13,7 +13,7 @@
 //   input/     line input: the input prompt, the edited answer and its
 //              conversion under the conversion trap (line_input); the line
 //              editor (line_editor); the answer's view on a terminal while
-//              output goes to a stream (line_echo).
+//              output goes to a stream (stream_answer_view).
 //   keys/      the key decoder (bytes to keys) and the keyboard (reading keys
 //              from the host, waiting, dropping what was typed ahead).
 //   terminal/  the host terminal (termios, reads and writes, window size),

@@ -1,12 +1,14 @@
 // The line editor: one answer typed and edited where the cursor stands, up to
-// 255 characters, ended by Enter.
+// 255 characters, ended by Enter. Its parts: the key table (key_table.h), the
+// actions (edit_actions.h) over the answer's state (line_edit.h), and the
+// views that show it (edit_view.h, stream_answer_view.h).
 #pragma once
 
 #include <string>
 
-namespace lpda {
+#include "console/input/line_edit.h"  // max_answer_length
 
-inline constexpr int max_answer_length = 255;
+namespace lpda {
 
 // Returns the typed text on Enter. Does not return on a break key (it throws
 // a BreakKey) nor at the end of a redirected input (error 62).

@@ -21,7 +21,7 @@ std::string read_answer(std::string_view input_prompt, bool question_mark) {
     std::string answer = edit_line();
     // The answer's row is finished here. With a redirected output and a
     // terminal keyboard the view of the answer has moved on already (see
-    // line_echo.h).
+    // stream_answer_view.h).
     new_line();
     return answer;
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "console/errors/run_error.h"
-#include "console/input/line_echo.h"
+#include "console/input/stream_answer_view.h"
 #include "console/keys/keyboard.h"
 #include "console/screen/output_batch.h"
 #include "console/screen/screen.h"

@@ -1,6 +1,6 @@
 // The line editor's key table and its rules for putting characters in,
 // written down once more for comparison with the editor itself.
-#include "editor_model.h"
+#include "support/editor_model.h"
 
 #include <algorithm>
 

@@ -1,6 +1,7 @@
-// A second, independent account of the line editor for its fuzz target: the
-// keys a scripted input delivers and the text each answer must come out as.
-// It knows nothing of the screen; the target checks the screen itself.
+// A second, independent account of the line editor's key table, for its
+// tests and its fuzz target: the keys a scripted input delivers and the text
+// each answer must come out as. It knows nothing of the screen; the tests and
+// the target check the screen themselves.
 #pragma once
 
 #include <cstddef>

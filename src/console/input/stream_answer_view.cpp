@@ -1,5 +1,5 @@
 // The view of an answer on a terminal whose output is redirected.
-#include "console/input/line_echo.h"
+#include "console/input/stream_answer_view.h"
 
 #include <algorithm>
 #include <string>
