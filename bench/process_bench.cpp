@@ -79,7 +79,7 @@ double dialog_in_process_seconds(std::string_view input, int runs) {
     for (int i = -runs / 10; i < runs; ++i) {
         out.clear();
         const auto start = std::chrono::steady_clock::now();
-        run_scripted_dialog({input, &out});
+        run_dialog_in_memory({input, &out});
         const auto end = std::chrono::steady_clock::now();
         if (i >= 0) times.push_back(std::chrono::duration<double>(end - start).count());
     }
@@ -155,7 +155,7 @@ void whole_process(const std::string& build, const std::string& dir, int runs) {
                ms(t[0].median_seconds - t[3].median_seconds) + " per run");
     print_row({"the dialog alone, in-process", ms(dialog), "whole process " + ms(t[0].median_seconds),
                dialog / t[0].median_seconds, "", Verdict::none});
-    print_note("run_scripted_dialog over the same input, output into a string: the program's own work.");
+    print_note("run_dialog_in_memory over the same input, output into a string: the program's own work.");
 }
 
 void long_sessions(const std::string& build, const std::string& dir, int runs) {

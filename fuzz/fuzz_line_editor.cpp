@@ -134,7 +134,7 @@ void check_screen(const ScreenCells& before, int row_before, int col_before, con
 
 // In one batch: the terminal is brought in step once, not once a character.
 void put_repeated(unsigned char ch, int count) {
-    OutputBatch batch;
+    SingleUpdate batch;
     for (int i = 0; i < count; ++i) put_char(ch);
 }
 
@@ -155,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string output;
     std::string echo;
-    start_scripted_console({input, &output, keys_from_terminal, screen_output, terminal.rows, terminal.cols, &echo});
+    start_in_memory_console({input, &output, keys_from_terminal, screen_output, terminal.rows, terminal.cols, &echo});
 
     // The first update draws the whole screen; while it is blank that costs
     // next to nothing.
@@ -165,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // that a scroll shows in the check: one letter is as telling as a full
     // row, and far cheaper to draw.
     {
-        OutputBatch batch;
+        SingleUpdate batch;
         for (int r = 1; r < first_row; ++r) {
             put_char(static_cast<unsigned char>('a' + (r - 1) % 26));
             new_line();

@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
 
     std::string out;
-    const int status = run_scripted_dialog({input, &out, false, screen_output, terminal.rows, terminal.cols, nullptr});
+    const int status = run_dialog_in_memory({input, &out, false, screen_output, terminal.rows, terminal.cols, nullptr});
 
     fuzz_require(status == 0 || status == 255, "the run ended with a status other than 0 or 255");
     const int code = run_state().last_error;

@@ -75,7 +75,7 @@ struct Session {
     std::string input;
     std::string output;
     explicit Session(std::string keys, bool screen = false) : input(std::move(keys)) {
-        start_scripted_console(ScriptedConsole{input, &output, false, screen});
+        start_in_memory_console(InMemoryConsole{input, &output, false, screen});
     }
     ~Session() { stop_console(); }
     Session(const Session&) = delete;
@@ -113,7 +113,7 @@ TEST(ArrayDesign, WorkedExampleFieldsToEveryDigit) {
 }
 
 TEST(ArrayDesign, ElementCountTakesBothLogarithmsAsSingles) {
-    const float inverse_tau = to_single(Ext(1) / Ext(0.9f));
+    const float inverse_tau = to_single(Extended(1) / Extended(0.9f));
     EXPECT_EQ(inverse_tau, named_single("1.111111164"));
     EXPECT_EQ(log10(inverse_tau), named_single("0.04575750977"));
     EXPECT_EQ(log10(named_single("2.687142849")), named_single("0.4292907417"));
@@ -170,7 +170,7 @@ TEST(ElementSchedule, WorkedExampleStoresTenLengthsAndSpacings) {
     for (int i = 1; i <= 10; ++i) EXPECT_TRUE(shows(s.lengths[i], lengths[i - 1])) << "element " << i;
     for (int i = 2; i <= 10; ++i) EXPECT_TRUE(shows(s.spacings[i], spacings[i - 2])) << "element " << i;
     // Each length is the stored one before it times tau, not tau to a power.
-    for (int i = 2; i <= 10; ++i) EXPECT_EQ(s.lengths[i], to_single(Ext(s.lengths[i - 1]) * Ext(s.tau)));
+    for (int i = 2; i <= 10; ++i) EXPECT_EQ(s.lengths[i], to_single(Extended(s.lengths[i - 1]) * Extended(s.tau)));
     EXPECT_EQ(s.lengths[11], 0.0f);
     EXPECT_EQ(s.spacings[11], 0.0f);
 }
@@ -224,8 +224,8 @@ TEST(ElementSchedule, RowsGoUpToTheElementCountRoundedHalvesUp) {
         const DesignState& d = design();
         const auto last = static_cast<std::size_t>(rows);
         if (rows >= 3) {
-            EXPECT_EQ(d.lengths[last], to_single(Ext(d.lengths[last - 1]) * Ext(d.tau)));
-            EXPECT_EQ(d.spacings[last], to_single(Ext(d.spacings[last - 1]) * Ext(d.tau)));
+            EXPECT_EQ(d.lengths[last], to_single(Extended(d.lengths[last - 1]) * Extended(d.tau)));
+            EXPECT_EQ(d.spacings[last], to_single(Extended(d.spacings[last - 1]) * Extended(d.tau)));
         }
         EXPECT_EQ(d.lengths[std::max<std::size_t>(last + 1, 2)], 0.0f);
         EXPECT_EQ(d.spacings[std::max<std::size_t>(last + 1, 3)], 0.0f);

@@ -176,7 +176,7 @@ TEST(DialogTranscript, ScriptedRunPrintsTheRecordedScreenAndEndsWithItsStatus) {
         const std::string input = read_golden(t.name, ".in");
         const std::string expected = with_crlf(read_golden(t.name, ".txt"));
         std::string out;
-        const int status = run_scripted_dialog({input, &out, false, false});
+        const int status = run_dialog_in_memory({input, &out, false, false});
         EXPECT_EQ(status, t.status);
         EXPECT_TRUE(out == expected) << first_difference(out, expected);
     }

@@ -17,7 +17,7 @@
 namespace lpda {
 namespace {
 
-Ext x(long double v) { return Ext::raw(v); }
+Extended x(long double v) { return Extended::raw(v); }
 
 struct FaultCase {
     const char* what;
@@ -38,31 +38,31 @@ const long double kHalfStepAboveMax = std::ldexp(1.0L, 103);
 
 TEST(CheckedArithmetic, EachFaultRaisesItsErrorCode) {
     expect_faults({
-        {"1 / 0", [] { (void)(Ext(1) / Ext(0)); }, error_division_by_zero},
-        {"-5 / 0", [] { (void)(Ext(-5) / Ext(0)); }, error_division_by_zero},
-        {"1 / -0", [] { (void)(Ext(1) / Ext(-0.0f)); }, error_division_by_zero},
-        {"0 / 0 is invalid, not a division fault", [] { (void)(Ext(0) / Ext(0)); }, error_overflow},
-        {"-0 / 0", [] { (void)(Ext(-0.0f) / Ext(0)); }, error_overflow},
-        {"product beyond the extended range", [] { (void)(x(LDBL_MAX) * Ext(2)); }, error_overflow},
+        {"1 / 0", [] { (void)(Extended(1) / Extended(0)); }, error_division_by_zero},
+        {"-5 / 0", [] { (void)(Extended(-5) / Extended(0)); }, error_division_by_zero},
+        {"1 / -0", [] { (void)(Extended(1) / Extended(-0.0f)); }, error_division_by_zero},
+        {"0 / 0 is invalid, not a division fault", [] { (void)(Extended(0) / Extended(0)); }, error_overflow},
+        {"-0 / 0", [] { (void)(Extended(-0.0f) / Extended(0)); }, error_overflow},
+        {"product beyond the extended range", [] { (void)(x(LDBL_MAX) * Extended(2)); }, error_overflow},
         {"sum beyond the extended range", [] { (void)(x(LDBL_MAX) + x(LDBL_MAX)); }, error_overflow},
         {"difference beyond the extended range", [] { (void)(x(-LDBL_MAX) - x(LDBL_MAX)); }, error_overflow},
         {"quotient beyond the extended range", [] { (void)(x(LDBL_MAX) / x(0.5L)); }, error_overflow},
         {"store of 1E39", [] { (void)to_single(x(1e39L)); }, error_overflow},
         {"store of -1E39", [] { (void)to_single(x(-1e39L)); }, error_overflow},
-        {"store of 10^39 from the power", [] { (void)to_single(power(Ext(10), Ext(39))); }, error_overflow},
+        {"store of 10^39 from the power", [] { (void)to_single(power(Extended(10), Extended(39))); }, error_overflow},
         {"store of the tie above the largest single", [] { (void)to_single(x(FLT_MAX + kHalfStepAboveMax)); },
          error_overflow},
-        {"ln 0", [] { (void)ln(Ext(0)); }, error_illegal_function_call},
-        {"ln -0", [] { (void)ln(Ext(-0.0f)); }, error_illegal_function_call},
-        {"ln -1", [] { (void)ln(Ext(-1)); }, error_illegal_function_call},
-        {"sqrt -1", [] { (void)sqrt(Ext(-1)); }, error_illegal_function_call},
+        {"ln 0", [] { (void)ln(Extended(0)); }, error_illegal_function_call},
+        {"ln -0", [] { (void)ln(Extended(-0.0f)); }, error_illegal_function_call},
+        {"ln -1", [] { (void)ln(Extended(-1)); }, error_illegal_function_call},
+        {"sqrt -1", [] { (void)sqrt(Extended(-1)); }, error_illegal_function_call},
         {"sin 2^31", [] { (void)sin(x(kTwo31)); }, error_illegal_function_call},
         {"sin -2^31", [] { (void)sin(x(-kTwo31)); }, error_illegal_function_call},
         {"cos 2^31", [] { (void)cos(x(kTwo31)); }, error_illegal_function_call},
         {"cos -2^31", [] { (void)cos(x(-kTwo31)); }, error_illegal_function_call},
-        {"0 ^ -1", [] { (void)power(Ext(0), Ext(-1)); }, error_illegal_function_call},
-        {"-8 ^ (1/3)", [] { (void)power(Ext(-8), Ext(1) / Ext(3)); }, error_illegal_function_call},
-        {"-2 ^ 2^64", [] { (void)power(Ext(-2), x(std::ldexp(1.0L, 64))); }, error_illegal_function_call},
+        {"0 ^ -1", [] { (void)power(Extended(0), Extended(-1)); }, error_illegal_function_call},
+        {"-8 ^ (1/3)", [] { (void)power(Extended(-8), Extended(1) / Extended(3)); }, error_illegal_function_call},
+        {"-2 ^ 2^64", [] { (void)power(Extended(-2), x(std::ldexp(1.0L, 64))); }, error_illegal_function_call},
     });
 }
 
@@ -74,22 +74,22 @@ TEST(CheckedArithmetic, BordersOfTheFaultsPassWithoutError) {
         {"underflow of a product", [] { (void)(x(LDBL_MIN) * x(LDBL_MIN)); }, 0},
         {"sin just below 2^31", [] { (void)sin(x(kTwo31 - 1)); }, 0},
         {"cos just above -2^31", [] { (void)cos(x(-kTwo31 + 1)); }, 0},
-        {"ln of the smallest subnormal single", [] { (void)ln(Ext(FLT_TRUE_MIN)); }, 0},
+        {"ln of the smallest subnormal single", [] { (void)ln(Extended(FLT_TRUE_MIN)); }, 0},
     });
     EXPECT_EQ(to_single(x(FLT_MAX + kHalfStepAboveMax - 1.0e20L)), FLT_MAX);
 }
 
 TEST(CheckedArithmetic, RootOfMinusZeroZeroToTheZeroAndWholePowersOfNegativeBases) {
-    Ext root;
-    Ext r00, r02, rm23, rm22, rm20, rm2m1;
+    Extended root;
+    Extended r00, r02, rm23, rm22, rm20, rm2m1;
     EXPECT_EQ(fault_of([&] {
-                  root = sqrt(Ext(-0.0f));
-                  r00 = power(Ext(0), Ext(0));
-                  r02 = power(Ext(0), Ext(2));
-                  rm23 = power(Ext(-2), Ext(3));
-                  rm22 = power(Ext(-2), Ext(2));
-                  rm20 = power(Ext(-2), Ext(0));
-                  rm2m1 = power(Ext(-2), Ext(-1));
+                  root = sqrt(Extended(-0.0f));
+                  r00 = power(Extended(0), Extended(0));
+                  r02 = power(Extended(0), Extended(2));
+                  rm23 = power(Extended(-2), Extended(3));
+                  rm22 = power(Extended(-2), Extended(2));
+                  rm20 = power(Extended(-2), Extended(0));
+                  rm2m1 = power(Extended(-2), Extended(-1));
               }),
               0);
     EXPECT_EQ(root.v, 0.0L);
@@ -118,8 +118,8 @@ TEST(CheckedArithmetic, PowerOfAPositiveBaseIsTwoToTheExponentTimesTheBinaryLoga
         {3, 4, std::nextafter(81.0L, 82.0L)},
     };
     for (const Case& c : cases) {
-        Ext result;
-        EXPECT_EQ(fault_of([&] { result = power(Ext(c.base), Ext(c.exponent)); }), 0);
+        Extended result;
+        EXPECT_EQ(fault_of([&] { result = power(Extended(c.base), Extended(c.exponent)); }), 0);
         EXPECT_EQ(result.v, c.expected) << c.base << " ^ " << c.exponent;
         EXPECT_NE(result.v, std::pow(static_cast<long double>(c.base), static_cast<long double>(c.exponent)))
             << "powl agrees here, so the case would not tell the rules apart";
@@ -186,17 +186,17 @@ TEST(CheckedArithmetic, RoundToInt16TiesToEvenWithinItsRange) {
 TEST(CheckedArithmetic, PowerBeyondTheExtendedRangeOverflowsAndBelowItIsZero) {
     // e * log2 b at 16384 or more overflows; at -16384 or less the result is 0.
     expect_faults({
-        {"2 ^ 16384", [] { (void)power(Ext(2), Ext(16384)); }, error_overflow},
-        {"0.5 ^ -16384", [] { (void)power(Ext(0.5f), Ext(-16384)); }, error_overflow},
-        {"10 ^ 5000", [] { (void)power(Ext(10), Ext(5000)); }, error_overflow},
-        {"-2 ^ 16385", [] { (void)power(Ext(-2), Ext(16385)); }, error_overflow},
+        {"2 ^ 16384", [] { (void)power(Extended(2), Extended(16384)); }, error_overflow},
+        {"0.5 ^ -16384", [] { (void)power(Extended(0.5f), Extended(-16384)); }, error_overflow},
+        {"10 ^ 5000", [] { (void)power(Extended(10), Extended(5000)); }, error_overflow},
+        {"-2 ^ 16385", [] { (void)power(Extended(-2), Extended(16385)); }, error_overflow},
     });
-    Ext big, zero, underflowed, tiny;
+    Extended big, zero, underflowed, tiny;
     ASSERT_EQ(fault_of([&] {
-                  big = power(Ext(2), Ext(16383));
-                  zero = power(Ext(2), Ext(-16384));
-                  underflowed = power(Ext(0.5f), Ext(20000));
-                  tiny = power(Ext(2), Ext(-16383));
+                  big = power(Extended(2), Extended(16383));
+                  zero = power(Extended(2), Extended(-16384));
+                  underflowed = power(Extended(0.5f), Extended(20000));
+                  tiny = power(Extended(2), Extended(-16383));
               }),
               0);
     EXPECT_EQ(big.v, std::ldexp(1.0L, 16383));
@@ -206,10 +206,10 @@ TEST(CheckedArithmetic, PowerBeyondTheExtendedRangeOverflowsAndBelowItIsZero) {
 }
 
 TEST(CheckedArithmetic, PowerOfAPositiveBaseIsTwoToTheExponentTimesLog2OfTheBase) {
-    Ext a, c;
+    Extended a, c;
     ASSERT_EQ(fault_of([&] {
-                  a = power(Ext(2), Ext(10));
-                  c = power(Ext(10), Ext(2));
+                  a = power(Extended(2), Extended(10));
+                  c = power(Extended(10), Extended(2));
               }),
               0);
     EXPECT_EQ(a.v, 1024.0L);

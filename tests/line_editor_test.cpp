@@ -19,8 +19,8 @@
 #include "console/run/run_end.h"
 #include "console/screen/screen.h"
 #include "support/editor_model.h"
+#include "support/in_memory_run.h"
 #include "support/screen_rows.h"
-#include "support/scripted_run.h"
 #include "support/vterm_screen.h"
 
 namespace lpda {
@@ -95,7 +95,7 @@ class LineEditor : public ::testing::Test {
 
     int bells() const { return static_cast<int>(std::count(out_.begin(), out_.end(), '\a')); }
 
-    ScriptedRun run_;
+    InMemoryRun run_;
     std::string& out_ = run_.output;
     std::string& echo_ = run_.echo;
 };
@@ -528,12 +528,12 @@ TEST_F(LineEditor, WithOutputToAPipeTheViewTouchesOnlyTheAnswerAndGoesOnEnter) {
     stop_console();
     const std::string keys = "12" + kLeft + kLeft + "x" + kEnd + "345" + kBackspace + kBackspace + kEnter;
     run_.input = keys;
-    start_scripted_console({.input = run_.input,
-                            .output = &out_,
-                            .stdin_console = true,
-                            .stdout_console = false,
-                            .echo_output = &echo_,
-                            .stream_may_be_shown = true});
+    start_in_memory_console({.input = run_.input,
+                             .output = &out_,
+                             .stdin_console = true,
+                             .stdout_console = false,
+                             .echo_output = &echo_,
+                             .stream_may_be_shown = true});
     std::string terminal = "earlier row\r\n";
     put_text("Q: ");
     terminal += out_;

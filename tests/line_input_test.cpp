@@ -14,8 +14,8 @@
 #include "console/run/console_session.h"
 #include "console/run/run_end.h"
 #include "console/screen/screen.h"
+#include "support/in_memory_run.h"
 #include "support/screen_rows.h"
-#include "support/scripted_run.h"
 
 namespace lpda {
 namespace {
@@ -37,7 +37,7 @@ class LineInput : public ::testing::Test {
         return out_;
     }
 
-    ScriptedRun run_;
+    InMemoryRun run_;
     std::string& out_ = run_.output;
     std::string& echo_ = run_.echo;
 };

@@ -33,12 +33,12 @@ struct Rendered {
 
     Rendered(int r, int c, bool background_colour_erase = true)
         : screen(create_vterm_screen(r, c)), rows(r), cols(c), bce(background_colour_erase) {
-        start_scripted_console({.input = "",
-                                .output = &out,
-                                .stdout_console = true,
-                                .rows = rows,
-                                .cols = cols,
-                                .background_colour_erase = bce});
+        start_in_memory_console({.input = "",
+                                 .output = &out,
+                                 .stdout_console = true,
+                                 .rows = rows,
+                                 .cols = cols,
+                                 .background_colour_erase = bce});
     }
     ~Rendered() { stop_console(); }
 

@@ -19,7 +19,7 @@ namespace {
 // stream `output` receives the bytes. Stopped at the end of the test.
 struct Session {
     std::string output;
-    explicit Session(bool terminal) { start_scripted_console(ScriptedConsole{"", &output, false, terminal}); }
+    explicit Session(bool terminal) { start_in_memory_console(InMemoryConsole{"", &output, false, terminal}); }
     ~Session() { stop_console(); }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -288,7 +288,7 @@ TEST(StreamOutput, NoWrapAtColumn80ButTheFitRuleCountsTheStreamColumn) {
 
 TEST(StreamOutput, EachPrintOperationIsWrittenWhenItReturnsEvenInsideAPage) {
     Session session(false);
-    OutputBatch page;  // as the summary page opens one
+    SingleUpdate page;  // as the summary page opens one
     print_text("Frequency:", Separator::next_zone);
     EXPECT_EQ(session.output, "Frequency:    ");
     print_number(14, Separator::end_line);
@@ -304,7 +304,7 @@ TEST(TerminalOutput, APageIsDrawnWhenItsBatchCloses) {
     Session session(true);
     session.output.clear();
     {
-        OutputBatch page;
+        SingleUpdate page;
         print_text("Frequency:", Separator::end_line);
         EXPECT_EQ(session.output, "");
     }

@@ -20,7 +20,7 @@ void feeder_command() {
 }
 
 void print_menu_lines() {
-    OutputBatch lines;
+    SingleUpdate lines;
     print_text("", Separator::end_line);
     print_text("", Separator::end_line);
     print_text("Change: <T>au, <S>igma, <A>lpha, <F>requency,  < CTRL-C > to terminate", Separator::end_line);
@@ -31,11 +31,12 @@ void print_menu_lines() {
 // the single-precision loop counter; 0 when no letter matches.
 std::int16_t look_up_command() {
     DialogValues& d = dialog();
-    const float limit = to_single(Ext(text_length(d.command_letters)));
-    for (d.loop_counter = 1; d.loop_counter <= limit; d.loop_counter = to_single(Ext(d.loop_counter) + Ext(1))) {
-        const std::int16_t i = round_to_int16(Ext(d.loop_counter));
+    const float limit = to_single(Extended(text_length(d.command_letters)));
+    for (d.loop_counter = 1; d.loop_counter <= limit;
+         d.loop_counter = to_single(Extended(d.loop_counter) + Extended(1))) {
+        const std::int16_t i = round_to_int16(Extended(d.loop_counter));
         if (compare_text(left_text(d.menu_answer, 1), mid_text(d.command_letters, i, 1)) == Comparison::equal)
-            return round_to_int16(Ext(d.loop_counter));
+            return round_to_int16(Extended(d.loop_counter));
     }
     return 0;
 }

@@ -6,23 +6,23 @@
 
 namespace lpda {
 
-float cot(float x) { return to_single(cos(Ext(x)) / sin(Ext(x))); }
+float cot(float x) { return to_single(cos(Extended(x)) / sin(Extended(x))); }
 
 float acot(float x) {
-    const Ext reciprocal = Ext(1) / Ext(x);
+    const Extended reciprocal = Extended(1) / Extended(x);
     return to_single(atan(reciprocal));
 }
 
-float log10(float x) { return to_single(ln(Ext(x)) / ln(Ext(10))); }
+float log10(float x) { return to_single(ln(Extended(x)) / ln(Extended(10))); }
 
 float to_degrees(float x) {
-    const Ext quotient = Ext(x) / atan(Ext(1));
-    return to_single(quotient * Ext(45));
+    const Extended quotient = Extended(x) / atan(Extended(1));
+    return to_single(quotient * Extended(45));
 }
 
 float to_radians(float x) {
-    const Ext product = atan(Ext(1)) * Ext(x);
-    return to_single(product / Ext(45));
+    const Extended product = atan(Extended(1)) * Extended(x);
+    return to_single(product / Extended(45));
 }
 
 }  // namespace lpda

@@ -6,9 +6,9 @@
 
 namespace lpda {
 
-int run_scripted_dialog(const ScriptedConsole& setup) {
+int run_dialog_in_memory(const InMemoryConsole& setup) {
     reset_design();
-    start_scripted_console(setup);
+    start_in_memory_console(setup);
     return run_to_end(run_design_dialog);
 }
 

@@ -11,6 +11,6 @@ namespace lpda {
 
 // Runs the dialog from a fresh design record and console until it ends;
 // gives the exit status. `setup.output` receives everything written.
-int run_scripted_dialog(const ScriptedConsole& setup);
+int run_dialog_in_memory(const InMemoryConsole& setup);
 
 }  // namespace lpda

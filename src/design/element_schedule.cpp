@@ -14,25 +14,25 @@ namespace {
 // The slot that the loop counter (or the counter less one) addresses. The
 // arrays grow to what the schedule needs; a slot number beyond the 16-bit
 // range ends the run with Overflow like any other arithmetic fault.
-std::size_t slot(Ext counter, std::vector<float>& array) {
+std::size_t slot(Extended counter, std::vector<float>& array) {
     const std::int16_t i = round_to_int16(counter);
     const auto index = static_cast<std::size_t>(i < 0 ? 0 : i);
     if (index >= array.size()) array.resize(index + 1, 0.0f);
     return index;
 }
 
-void next(float& counter) { counter = to_single(Ext(counter) + Ext(1)); }
+void next(float& counter) { counter = to_single(Extended(counter) + Extended(1)); }
 
 void print_row(float i) {
     DesignState& s = design();
     print_number(i, Separator::stay);
     print_tab(5);
     print_text("", Separator::stay);
-    print_feet_inches(s.lengths[slot(Ext(i), s.lengths)]);
+    print_feet_inches(s.lengths[slot(Extended(i), s.lengths)]);
     print_tab(35);
     print_text("", Separator::stay);
     if (i == 1.0f) print_text("  - ", Separator::stay);
-    else print_feet_inches(s.spacings[slot(Ext(i), s.spacings)]);
+    else print_feet_inches(s.spacings[slot(Extended(i), s.spacings)]);
     print_text("", Separator::end_line);
 }
 
@@ -43,27 +43,27 @@ void compute_element_schedule() {
     float& i = dialog().loop_counter;
 
     set_fault_site(site::schedule_lengths);
-    float limit = to_single(Ext(s.element_count) + Ext(0.5f));
+    float limit = to_single(Extended(s.element_count) + Extended(0.5f));
     for (i = 2; i <= limit; next(i)) {
-        const std::size_t before = slot(Ext(i) - Ext(1), s.lengths);
-        const std::size_t here = slot(Ext(i), s.lengths);
-        s.lengths[here] = to_single(Ext(s.lengths[before]) * Ext(s.tau));
+        const std::size_t before = slot(Extended(i) - Extended(1), s.lengths);
+        const std::size_t here = slot(Extended(i), s.lengths);
+        s.lengths[here] = to_single(Extended(s.lengths[before]) * Extended(s.tau));
     }
 
     set_fault_site(site::schedule_spacings);
-    s.spacings[2] = to_single((Ext(s.lengths[1]) - Ext(s.lengths[2])) * Ext(s.cot_alpha) / Ext(2));
-    limit = to_single(Ext(s.element_count) + Ext(0.5f));
+    s.spacings[2] = to_single((Extended(s.lengths[1]) - Extended(s.lengths[2])) * Extended(s.cot_alpha) / Extended(2));
+    limit = to_single(Extended(s.element_count) + Extended(0.5f));
     for (i = 3; i <= limit; next(i)) {
-        const std::size_t before = slot(Ext(i) - Ext(1), s.spacings);
-        const std::size_t here = slot(Ext(i), s.spacings);
-        s.spacings[here] = to_single(Ext(s.spacings[before]) * Ext(s.tau));
+        const std::size_t before = slot(Extended(i) - Extended(1), s.spacings);
+        const std::size_t here = slot(Extended(i), s.spacings);
+        s.spacings[here] = to_single(Extended(s.spacings[before]) * Extended(s.tau));
     }
 }
 
 void show_element_schedule() {
     DesignState& s = design();
     float& i = dialog().loop_counter;
-    OutputBatch schedule;
+    SingleUpdate schedule;
 
     compute_element_schedule();
 
@@ -77,7 +77,7 @@ void show_element_schedule() {
     print_text("Spacing", Separator::end_line);
 
     set_fault_site(site::schedule_rows);
-    const float limit = to_single(Ext(s.element_count) + Ext(0.5f));
+    const float limit = to_single(Extended(s.element_count) + Extended(0.5f));
     for (i = 1; i <= limit; next(i)) print_row(i);
 }
 

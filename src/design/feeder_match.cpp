@@ -12,38 +12,40 @@ namespace lpda {
 void compute_feeder_impedance() {
     DesignState& s = design();
     set_fault_site(site::feeder_match + 4);
-    s.sigma_mean = to_single(Ext(s.sigma) / sqrt(Ext(s.tau)));
+    s.sigma_mean = to_single(Extended(s.sigma) / sqrt(Extended(s.tau)));
 
     set_fault_site(site::feeder_match + 5);
-    const Ext root_f = sqrt(Ext(s.f_high) * Ext(s.f_low));
-    const Ext log_argument = Ext(2952) / (root_f * Ext(s.element_dia));
-    s.z_avg = to_single((ln(log_argument) - Ext(2.25f)) * Ext(120));
+    const Extended root_f = sqrt(Extended(s.f_high) * Extended(s.f_low));
+    const Extended log_argument = Extended(2952) / (root_f * Extended(s.element_dia));
+    s.z_avg = to_single((ln(log_argument) - Extended(2.25f)) * Extended(120));
 
     set_fault_site(site::feeder_match + 6);
-    const float q = to_single(Ext(s.r0) / (Ext(s.z_avg) * Ext(s.sigma_mean) * Ext(8)));
+    const float q = to_single(Extended(s.r0) / (Extended(s.z_avg) * Extended(s.sigma_mean) * Extended(8)));
 
     set_fault_site(site::feeder_match + 7);
-    const Ext first_term = Ext(q) * Ext(s.r0);
-    const Ext second_term = sqrt(Ext(q) * Ext(q) + Ext(1)) * Ext(s.r0);
+    const Extended first_term = Extended(q) * Extended(s.r0);
+    const Extended second_term = sqrt(Extended(q) * Extended(q) + Extended(1)) * Extended(s.r0);
     s.z0_required = to_single(first_term + second_term);
 }
 
 void compute_required_spacing() {
     DesignState& s = design();
     set_fault_site(site::feeder_match + 9);
-    s.spacing_required = to_single(power(Ext(10), Ext(s.z0_required) / Ext(276)) * Ext(s.feeder_dia) / Ext(2));
+    s.spacing_required =
+        to_single(power(Extended(10), Extended(s.z0_required) / Extended(276)) * Extended(s.feeder_dia) / Extended(2));
     s.spacing_actual = s.spacing_required;
 }
 
 void compute_actual_feeder() {
     DesignState& s = design();
     set_fault_site(site::feeder_match + 12);
-    const float ratio = to_single(Ext(s.spacing_actual) / Ext(s.feeder_dia) * Ext(2));
-    s.z0_actual = to_single(Ext(log10(ratio)) * Ext(276));
+    const float ratio = to_single(Extended(s.spacing_actual) / Extended(s.feeder_dia) * Extended(2));
+    s.z0_actual = to_single(Extended(log10(ratio)) * Extended(276));
 
     set_fault_site(site::feeder_match + 13);
-    s.r0_actual =
-        to_single(Ext(s.z0_actual) / sqrt(Ext(s.z0_actual) / (Ext(s.z_avg) * Ext(s.sigma_mean) * Ext(4)) + Ext(1)));
+    s.r0_actual = to_single(
+        Extended(s.z0_actual) /
+        sqrt(Extended(s.z0_actual) / (Extended(s.z_avg) * Extended(s.sigma_mean) * Extended(4)) + Extended(1)));
 }
 
 void compute_feeder_match() {
@@ -61,7 +63,7 @@ void compute_feeder_match() {
 
 void print_feeder_report() {
     const DesignState& s = design();
-    OutputBatch report;
+    SingleUpdate report;
     set_fault_site(site::feeder_report);
     print_text("", Separator::end_line);
     print_text("Required feeder spacing:", Separator::next_zone);
@@ -86,12 +88,12 @@ void print_feeder_report() {
     print_text("", Separator::next_zone);
     set_fault_site(site::feeder_report + 1);
     if (s.r0 <= s.r0_actual) {
-        print_number(to_single(Ext(s.r0_actual) / Ext(s.r0)), Separator::end_line);
+        print_number(to_single(Extended(s.r0_actual) / Extended(s.r0)), Separator::end_line);
     } else if (s.r0_actual == 0.0f) {
         // A zero actual resistance has no finite ratio.
         print_text(" infinite", Separator::end_line);
     } else {
-        print_number(to_single(Ext(s.r0) / Ext(s.r0_actual)), Separator::end_line);
+        print_number(to_single(Extended(s.r0) / Extended(s.r0_actual)), Separator::end_line);
     }
 }
 

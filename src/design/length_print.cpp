@@ -13,7 +13,7 @@ std::string unsigned_digits(float v) { return number_string(v).substr(1); }
 
 }  // namespace
 
-float inches_cut(float x) { return to_single(floor(Ext(x) * Ext(1200)) / Ext(100)); }
+float inches_cut(float x) { return to_single(floor(Extended(x) * Extended(1200)) / Extended(100)); }
 
 void print_inches(float x) {
     print_text(unsigned_digits(inches_cut(x)), Separator::stay);
@@ -21,7 +21,7 @@ void print_inches(float x) {
 }
 
 void print_feet_inches(float x) {
-    const float w = to_single(floor(Ext(x)));
+    const float w = to_single(floor(Extended(x)));
     if (w == 0.0f) {
         print_text(" ", Separator::stay);
         print_inches(x);
@@ -29,7 +29,7 @@ void print_feet_inches(float x) {
     }
     print_text(number_string(w), Separator::stay);
     print_text(" ft ", Separator::stay);
-    const float inches = to_single(floor((Ext(x) - Ext(w)) * Ext(1200)) / Ext(100));
+    const float inches = to_single(floor((Extended(x) - Extended(w)) * Extended(1200)) / Extended(100));
     print_text(unsigned_digits(inches), Separator::stay);
     print_text(" in", Separator::stay);
     print_text(" (", Separator::stay);

@@ -30,7 +30,7 @@ void prompt_tau() {
 void prompt_sigma() {
     DesignState& s = design();
     set_fault_site(site::prompt_sigma);
-    const float bound = to_single(Ext(s.tau) * Ext(0.258f) - Ext(0.066f));
+    const float bound = to_single(Extended(s.tau) * Extended(0.258f) - Extended(0.066f));
     print_text("Enter SIGMA, 0.05 <= SIGMA <", Separator::stay);
     print_number(bound, Separator::stay);
     print_text("(default", Separator::stay);
@@ -56,8 +56,8 @@ void apply_alpha(float degrees) {
     DesignState& s = design();
     s.alpha = to_radians(degrees);
     s.cot_alpha = cot(s.alpha);
-    const Ext quarter_less = Ext(0.25f) - Ext(s.tau) / Ext(4);
-    s.sigma = to_single(quarter_less * Ext(s.cot_alpha));
+    const Extended quarter_less = Extended(0.25f) - Extended(s.tau) / Extended(4);
+    s.sigma = to_single(quarter_less * Extended(s.cot_alpha));
 }
 
 void prompt_frequencies() {

@@ -11,7 +11,7 @@ void run_design_dialog() {
     clear_screen();
     set_text_colour(14);  // yellow on black for the rest of the run
     {
-        OutputBatch banner;
+        SingleUpdate banner;
         print_text("", Separator::end_line);
         print_text("LOG-PERIODIC DIPOLE ARRAY CALCULATIONS", Separator::end_line);
         print_text("", Separator::end_line);

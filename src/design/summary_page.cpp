@@ -17,7 +17,7 @@ void value_line(std::string_view label, float value) {
 
 void print_design_summary() {
     const DesignState& s = design();
-    OutputBatch page;  // the page goes out in one write
+    SingleUpdate page;  // the page goes out in one write
     set_fault_site(site::summary_page);
     clear_screen();
     print_text("", Separator::end_line);

@@ -26,8 +26,8 @@ void under_fault_trap(const char* what, Step step) {
 std::size_t schedule_rows(const DesignState& s) {
     std::size_t rows = 0;
     under_fault_trap("the element schedule", [&] {
-        const float limit = to_single(Ext(s.element_count) + Ext(0.5f));
-        for (float i = 1; i <= limit; i = to_single(Ext(i) + Ext(1))) ++rows;
+        const float limit = to_single(Extended(s.element_count) + Extended(0.5f));
+        for (float i = 1; i <= limit; i = to_single(Extended(i) + Extended(1))) ++rows;
     });
     return rows;
 }

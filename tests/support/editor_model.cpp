@@ -94,7 +94,7 @@ struct Line {
 };
 
 // The whole group goes in, or none of it when the text would grow too long.
-void put(Line& line, const std::string& chars) {
+void put_model_characters(Line& line, const std::string& chars) {
     if (line.insert) {
         if (line.text.size() + chars.size() > longest_text) return;
         line.text.insert(line.pos, chars);
@@ -106,7 +106,7 @@ void put(Line& line, const std::string& chars) {
     line.pos += chars.size();
 }
 
-void apply(Line& line, Op op) {
+void run_model_action(Line& line, Op op) {
     const std::size_t len = line.text.size();
     switch (op) {
         case Op::backspace:
@@ -121,13 +121,13 @@ void apply(Line& line, Op op) {
         case Op::del:
             if (line.pos < len) line.text.erase(line.pos, 1);
             return;
-        case Op::tab: put(line, std::string(8 - line.pos % 8, ' ')); return;
+        case Op::tab: put_model_characters(line, std::string(8 - line.pos % 8, ' ')); return;
         case Op::left:
             if (line.pos > 0) --line.pos;
             return;
         case Op::right:
             if (line.pos < len) ++line.pos;
-            else put(line, " ");
+            else put_model_characters(line, " ");
             return;
         case Op::home: line.pos = 0; return;
         case Op::end: line.pos = len; return;
@@ -195,7 +195,7 @@ ModelAnswer model_edit_line(const std::vector<ModelKey>& keys, std::size_t& next
     std::string group;
     auto put_group = [&] {
         if (group.empty()) return;
-        put(line, group);
+        put_model_characters(line, group);
         group.clear();
     };
     while (next < keys.size()) {
@@ -211,7 +211,7 @@ ModelAnswer model_edit_line(const std::vector<ModelKey>& keys, std::size_t& next
         if (m.ends_insert) line.insert = false;
         if (m.op == Op::enter) return {ModelAnswer::End::enter, line.text};
         if (m.op == Op::brk) return {ModelAnswer::End::brk, line.text};
-        apply(line, m.op);
+        run_model_action(line, m.op);
     }
     put_group();
     return {ModelAnswer::End::input_end, line.text};

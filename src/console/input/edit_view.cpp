@@ -54,7 +54,7 @@ void open_view(LineEdit& e) {
     if (c.destination == Destination::terminal) e.view = AnswerView::screen;
     else e.view = host_io().stdin_console ? AnswerView::stream_terminal : AnswerView::none;
     if (e.view == AnswerView::screen) {
-        OutputBatch batch;
+        SingleUpdate batch;
         if (c.col >= pending_wrap_column) new_line();
         e.start = (c.row - 1) * screen_columns + (c.col - 1);
         console().cursor_shown = true;
@@ -92,7 +92,7 @@ void show_insert_mode(const LineEdit& e) {
 }
 
 void close_view(LineEdit& e) {
-    OutputBatch batch;
+    SingleUpdate batch;
     e.pos = static_cast<int>(e.text.size());
     show_position(e);
     console().cursor_shown = false;

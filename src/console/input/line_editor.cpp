@@ -23,7 +23,7 @@ constexpr std::size_t group_limit = 16;
 
 void put_collected(LineEdit& e) {
     if (e.collected.empty()) return;
-    OutputBatch batch;
+    SingleUpdate batch;
     const std::string chars = std::move(e.collected);
     e.collected.clear();
     put_characters(e, chars);
@@ -51,7 +51,7 @@ std::string edit_line() {
             continue;
         }
         put_collected(e);
-        OutputBatch batch;
+        SingleUpdate batch;
         if (meaning.ends_insert) e.insert_mode = false;
         if (meaning.action == EditAction::enter) {
             close_view(e);

@@ -14,7 +14,7 @@ namespace {
 
 std::string read_answer(std::string_view input_prompt, bool question_mark) {
     {
-        OutputBatch batch;
+        SingleUpdate batch;
         put_text(input_prompt);
         if (question_mark) put_text("? ");
     }
@@ -32,7 +32,7 @@ std::size_t skip_spaces(std::string_view s, std::size_t i) {
 }
 
 void refuse(int code) {
-    OutputBatch batch;
+    SingleUpdate batch;
     if (code != 0) {
         new_line();
         put_text(message_text(code));

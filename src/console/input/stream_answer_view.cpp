@@ -58,12 +58,7 @@ void echo_line(std::string_view text, int pos) {
     std::string out;
     move_left(out, view.cursor);
     const bool utf8 = locale_is_utf8();
-    for (int i = first; i < last; ++i) {
-        const auto ch = static_cast<unsigned char>(text[i]);
-        if (ch >= 32 && ch < 127) out.push_back(static_cast<char>(ch));
-        else if (utf8) out += cp437_utf8(ch);
-        else out.push_back('?');
-    }
+    for (int i = first; i < last; ++i) append_glyph(out, static_cast<unsigned char>(text[i]), utf8);
     const int drawn = last - first;
     if (drawn < view.shown) out.append(static_cast<std::size_t>(view.shown - drawn), ' ');
     const int at = std::max(drawn, view.shown);

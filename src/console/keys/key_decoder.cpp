@@ -15,6 +15,7 @@
 #include <array>
 #include <optional>
 
+#include "console/numbers/digits.h"
 #include "console/screen/cp437.h"
 
 namespace lpda {
@@ -32,7 +33,6 @@ constexpr Key unknown_key = special(KeyKind::unknown);
 bool is_parameter(unsigned char b) { return b >= 0x30 && b <= 0x3F; }
 bool is_intermediate(unsigned char b) { return b >= 0x20 && b <= 0x2F; }
 bool is_final(unsigned char b) { return b >= 0x40 && b <= 0x7E; }
-bool is_digit(unsigned char b) { return b >= '0' && b <= '9'; }
 
 struct FinalKey {
     char final;

@@ -14,19 +14,19 @@ namespace {
 // A finite operand pair whose exact result is beyond the extended range comes
 // back as an infinity; nothing else can produce one or a NaN here, since no
 // operand is ever infinite or NaN.
-Ext checked(long double r) {
+Extended checked(long double r) {
     if (std::isnan(r) || std::isinf(r)) raise_error(error_overflow);
-    return Ext::raw(r);
+    return Extended::raw(r);
 }
 
 }  // namespace
 
-Ext operator+(Ext a, Ext b) { return checked(a.v + b.v); }
-Ext operator-(Ext a, Ext b) { return checked(a.v - b.v); }
-Ext operator*(Ext a, Ext b) { return checked(a.v * b.v); }
-Ext operator-(Ext a) { return Ext::raw(-a.v); }
+Extended operator+(Extended a, Extended b) { return checked(a.v + b.v); }
+Extended operator-(Extended a, Extended b) { return checked(a.v - b.v); }
+Extended operator*(Extended a, Extended b) { return checked(a.v * b.v); }
+Extended operator-(Extended a) { return Extended::raw(-a.v); }
 
-Ext operator/(Ext a, Ext b) {
+Extended operator/(Extended a, Extended b) {
     if (b.v == 0.0L) {
         // Zero by zero is an invalid operation, which counts before the division fault.
         raise_error(a.v == 0.0L ? error_overflow : error_division_by_zero);
@@ -34,13 +34,13 @@ Ext operator/(Ext a, Ext b) {
     return checked(a.v / b.v);
 }
 
-bool operator==(Ext a, Ext b) { return a.v == b.v; }
-bool operator<(Ext a, Ext b) { return a.v < b.v; }
-bool operator<=(Ext a, Ext b) { return a.v <= b.v; }
-bool operator>(Ext a, Ext b) { return a.v > b.v; }
-bool operator>=(Ext a, Ext b) { return a.v >= b.v; }
+bool operator==(Extended a, Extended b) { return a.v == b.v; }
+bool operator<(Extended a, Extended b) { return a.v < b.v; }
+bool operator<=(Extended a, Extended b) { return a.v <= b.v; }
+bool operator>(Extended a, Extended b) { return a.v > b.v; }
+bool operator>=(Extended a, Extended b) { return a.v >= b.v; }
 
-float to_single(Ext x) {
+float to_single(Extended x) {
     // The conversion rounds to nearest even; a value just above the largest
     // single may still round down to it, so the result decides.
     const float f = static_cast<float>(x.v);
@@ -48,9 +48,9 @@ float to_single(Ext x) {
     return f;
 }
 
-Ext floor(Ext x) { return Ext::raw(std::floor(x.v)); }
+Extended floor(Extended x) { return Extended::raw(std::floor(x.v)); }
 
-std::int16_t round_to_int16(Ext x) {
+std::int16_t round_to_int16(Extended x) {
     const long double r = std::nearbyint(x.v);  // the default rounding: ties to even
     if (r < -32768.0L || r > 32767.0L) raise_error(error_overflow);
     return static_cast<std::int16_t>(r);
@@ -60,57 +60,57 @@ namespace {
 constexpr long double trig_limit = 2147483648.0L;  // 2^31
 }
 
-Ext sin(Ext x) {
+Extended sin(Extended x) {
     if (std::fabs(x.v) >= trig_limit) raise_error(error_illegal_function_call);
-    return Ext::raw(std::sin(x.v));
+    return Extended::raw(std::sin(x.v));
 }
 
-Ext cos(Ext x) {
+Extended cos(Extended x) {
     if (std::fabs(x.v) >= trig_limit) raise_error(error_illegal_function_call);
-    return Ext::raw(std::cos(x.v));
+    return Extended::raw(std::cos(x.v));
 }
 
-Ext atan(Ext x) { return Ext::raw(std::atan(x.v)); }
+Extended atan(Extended x) { return Extended::raw(std::atan(x.v)); }
 
-Ext ln(Ext x) {
+Extended ln(Extended x) {
     if (x.v <= 0.0L) raise_error(error_illegal_function_call);
-    return Ext::raw(std::log(x.v));
+    return Extended::raw(std::log(x.v));
 }
 
-Ext sqrt(Ext x) {
+Extended sqrt(Extended x) {
     if (x.v < 0.0L) raise_error(error_illegal_function_call);
-    return Ext::raw(std::sqrt(x.v));  // sqrt(-0) is -0
+    return Extended::raw(std::sqrt(x.v));  // sqrt(-0) is -0
 }
 
 namespace {
 
 // 2 to the power e * log2 b for a positive base, by the limits of the
 // extended range: at 16384 or above the result cannot be represented.
-Ext positive_power(long double b, long double e) {
+Extended positive_power(long double b, long double e) {
     const long double y = e * std::log2(b);
     if (std::isnan(y)) raise_error(error_overflow);
     if (y >= 16384.0L) raise_error(error_overflow);
-    if (y <= -16384.0L) return Ext::raw(0.0L);
+    if (y <= -16384.0L) return Extended::raw(0.0L);
     return checked(std::exp2(y));
 }
 
 }  // namespace
 
-Ext power(Ext base, Ext exponent) {
+Extended power(Extended base, Extended exponent) {
     const long double b = base.v;
     const long double e = exponent.v;
     if (b > 0.0L) return positive_power(b, e);
     if (b == 0.0L) {
-        if (e == 0.0L) return Ext::raw(1.0L);
-        if (e > 0.0L) return Ext::raw(0.0L);
+        if (e == 0.0L) return Extended::raw(1.0L);
+        if (e > 0.0L) return Extended::raw(0.0L);
         raise_error(error_illegal_function_call);
     }
-    if (e == 0.0L) return Ext::raw(1.0L);
+    if (e == 0.0L) return Extended::raw(1.0L);
     // A negative base takes only a whole exponent below 2^64 in magnitude.
     if (std::floor(e) != e || std::fabs(e) >= 18446744073709551616.0L) {
         raise_error(error_illegal_function_call);
     }
-    const Ext magnitude = positive_power(-b, e);
+    const Extended magnitude = positive_power(-b, e);
     const bool odd = std::fmod(std::fabs(e), 2.0L) == 1.0L;
     return odd ? -magnitude : magnitude;
 }

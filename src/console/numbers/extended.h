@@ -2,7 +2,7 @@
 //
 // Every calculation of the design dialog is evaluated in the 80-bit extended
 // format (x86-64 `long double`, 64-bit significand, round to nearest even) and
-// rounded to single where its result is stored. `Ext` wraps one extended
+// rounded to single where its result is stored. `Extended` wraps one extended
 // value; its operators check every result by value and raise the run-time
 // error at once:
 //   - division of a non-zero value by zero ........................ 11
@@ -16,52 +16,52 @@
 // the C library's functions raise other flags than these rules want.
 //
 // A decimal constant of a formula is the single nearest to it: write it as a
-// float literal (`Ext(0.258f)`), never as a long double one.
+// float literal (`Extended(0.258f)`), never as a long double one.
 #pragma once
 
 #include <cstdint>
 
 namespace lpda {
 
-struct Ext {
+struct Extended {
     long double v = 0.0L;
 
-    Ext() = default;
+    Extended() = default;
     // Widening a single is exact.
-    Ext(float f) : v(f) {}  // NOLINT(google-explicit-constructor): constants read like the formulas
+    Extended(float f) : v(f) {}  // NOLINT(google-explicit-constructor): constants read like the formulas
     // Small whole constants (1, 2, 4, 1200 ...) are exact in every format.
-    Ext(int i) : v(static_cast<long double>(i)) {}  // NOLINT(google-explicit-constructor)
+    Extended(int i) : v(static_cast<long double>(i)) {}  // NOLINT(google-explicit-constructor)
 
-    static Ext raw(long double x) {
-        Ext e;
+    static Extended raw(long double x) {
+        Extended e;
         e.v = x;
         return e;
     }
 };
 
-Ext operator+(Ext a, Ext b);
-Ext operator-(Ext a, Ext b);
-Ext operator*(Ext a, Ext b);
-Ext operator/(Ext a, Ext b);
-Ext operator-(Ext a);
+Extended operator+(Extended a, Extended b);
+Extended operator-(Extended a, Extended b);
+Extended operator*(Extended a, Extended b);
+Extended operator/(Extended a, Extended b);
+Extended operator-(Extended a);
 
-bool operator==(Ext a, Ext b);
-bool operator<(Ext a, Ext b);
-bool operator<=(Ext a, Ext b);
-bool operator>(Ext a, Ext b);
-bool operator>=(Ext a, Ext b);
+bool operator==(Extended a, Extended b);
+bool operator<(Extended a, Extended b);
+bool operator<=(Extended a, Extended b);
+bool operator>(Extended a, Extended b);
+bool operator>=(Extended a, Extended b);
 
 // The one store to single: round to nearest even, error 6 beyond the largest single.
-float to_single(Ext x);
+float to_single(Extended x);
 
 // The mathematical functions, on extended values.
-Ext floor(Ext x);                    // toward minus infinity
-std::int16_t round_to_int16(Ext x);  // nearest, ties to even; 6 outside -32768..32767
-Ext sin(Ext x);                      // 5 at magnitude 2^31 or more
-Ext cos(Ext x);                      // 5 at magnitude 2^31 or more
-Ext atan(Ext x);
-Ext ln(Ext x);                      // 5 at zero or below
-Ext sqrt(Ext x);                    // 5 below zero; the root of -0 is -0
-Ext power(Ext base, Ext exponent);  // 2^(e*log2 b), with the rules for b = 0 and b < 0
+Extended floor(Extended x);               // toward minus infinity
+std::int16_t round_to_int16(Extended x);  // nearest, ties to even; 6 outside -32768..32767
+Extended sin(Extended x);                 // 5 at magnitude 2^31 or more
+Extended cos(Extended x);                 // 5 at magnitude 2^31 or more
+Extended atan(Extended x);
+Extended ln(Extended x);                           // 5 at zero or below
+Extended sqrt(Extended x);                         // 5 below zero; the root of -0 is -0
+Extended power(Extended base, Extended exponent);  // 2^(e*log2 b), with the rules for b = 0 and b < 0
 
 }  // namespace lpda

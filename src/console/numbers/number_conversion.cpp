@@ -7,6 +7,7 @@
 #include "console/numbers/number_conversion.h"
 
 #include "console/errors/run_error.h"
+#include "console/numbers/digits.h"
 
 #include <cerrno>
 #include <cfenv>
@@ -45,8 +46,6 @@ struct FloatEnvironmentGuard {
     FloatEnvironmentGuard(const FloatEnvironmentGuard&) = delete;
     FloatEnvironmentGuard& operator=(const FloatEnvironmentGuard&) = delete;
 };
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // 0..15 for a hexadecimal digit in either case, -1 otherwise.
 int hex_digit_value(char c) {

@@ -20,8 +20,8 @@ namespace lpda {
 namespace {
 
 void start_renderer(int rows, int cols, bool utf8, bool linux_console, bool background_colour_erase) {
-    TerminalView& v = terminal_view();
-    v = TerminalView{};
+    KnownTerminal& v = known_terminal();
+    v = KnownTerminal{};
     v.rows = rows;
     v.cols = cols;
     v.utf8 = utf8;
@@ -61,17 +61,17 @@ void start_console() {
     start_output();
 }
 
-void start_scripted_console(const ScriptedConsole& setup) {
+void start_in_memory_console(const InMemoryConsole& setup) {
     reset_run_state();
     (void)take_output_held_by_ending();
     reset_keyboard();
-    start_scripted_host({.input = setup.input,
-                         .output = setup.output,
-                         .stdin_console = setup.stdin_console,
-                         .stdout_console = setup.stdout_console,
-                         .echo_output = setup.echo_output,
-                         .utf8_keys = setup.utf8_keys,
-                         .stream_may_be_shown = setup.stream_may_be_shown});
+    start_in_memory_host({.input = setup.input,
+                          .output = setup.output,
+                          .stdin_console = setup.stdin_console,
+                          .stdout_console = setup.stdout_console,
+                          .echo_output = setup.echo_output,
+                          .utf8_keys = setup.utf8_keys,
+                          .stream_may_be_shown = setup.stream_may_be_shown});
     reset_console(setup.stdout_console ? Destination::terminal : Destination::stream);
     if (setup.stdout_console) start_renderer(setup.rows, setup.cols, true, false, setup.background_colour_erase);
     start_output();
@@ -83,7 +83,7 @@ void stop_console() {
     Console& c = console();
     if (c.destination == Destination::terminal) {
         std::string bytes;
-        render_end(terminal_view(), c, bytes);
+        render_end(known_terminal(), c, bytes);
         write_terminal(bytes);
     } else if (host_io().stdin_console) {
         echo_finish();
@@ -94,7 +94,7 @@ void stop_console() {
 
 void redraw_console() {
     if (!output_running() || console().destination != Destination::terminal) return;
-    TerminalView& v = terminal_view();
+    KnownTerminal& v = known_terminal();
     terminal_size(v.rows, v.cols);
     render_invalidate(v);
     // After a stop the terminal may have been changed in between: its modes,

@@ -13,7 +13,7 @@ void start_console();
 // An in-process run over the given input; output is appended to `output`.
 // `stdout_console` renders to a terminal of `rows` x `cols` (the bytes in
 // `output` are then control sequences); otherwise output is a stream.
-struct ScriptedConsole {
+struct InMemoryConsole {
     std::string_view input;
     std::string* output = nullptr;
     bool stdin_console = false;
@@ -25,7 +25,7 @@ struct ScriptedConsole {
     bool background_colour_erase = true;  // the terminal's bce flag
     bool stream_may_be_shown = false;     // output to a pipe that tee may show
 };
-void start_scripted_console(const ScriptedConsole& setup);
+void start_in_memory_console(const InMemoryConsole& setup);
 
 // Puts back what start changed: colours, cursor shape and visibility, scroll
 // region, terminal settings. Output after it is dropped. Safe to call twice.

@@ -39,7 +39,7 @@ void put_hex4(std::uint16_t n) {
 // where the error came, until the end of the run has added its own: the
 // terminal gets the page, the report and the key prompt in one update.
 struct HeldOutputScope {
-    std::optional<OutputBatch> batch;
+    std::optional<SingleUpdate> batch;
     std::optional<PrintOperation> operation;
     explicit HeldOutputScope(HeldOutput held) {
         if (held == HeldOutput::operation) operation.emplace();
@@ -55,7 +55,7 @@ int end_by_error(int code) {
     rs.last_error = code;
     rs.exit_status = 255;
     {
-        OutputBatch batch;
+        SingleUpdate batch;
         console().cursor_shown = false;
         new_line();
         put_text(message_text(code));
@@ -77,7 +77,7 @@ int end_by_break() {
     discard_keys();
     rs.last_error = -1;  // a break code, not an error code
     {
-        OutputBatch batch;
+        SingleUpdate batch;
         console().cursor_shown = false;
         put_text("*Break*");
     }
@@ -88,7 +88,7 @@ int end_program(int status) {
     const HostIo& io = host_io();
     if (run_state().last_error != 0 && io.stdin_console && io.stdout_console) {
         {
-            OutputBatch batch;
+            SingleUpdate batch;
             new_line();
             put_text("Hit any key to return to system");
         }

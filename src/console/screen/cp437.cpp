@@ -74,4 +74,10 @@ std::string_view cp437_utf8(unsigned char b) {
     return table[b];
 }
 
+void append_glyph(std::string& out, unsigned char b, bool utf8) {
+    if (b >= 32 && b < 127) out.push_back(static_cast<char>(b));
+    else if (utf8) out += cp437_utf8(b);
+    else out.push_back('?');
+}
+
 }  // namespace lpda

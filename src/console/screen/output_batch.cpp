@@ -39,9 +39,9 @@ HeldOutput take_output_held_by_ending() {
     return h;
 }
 
-OutputBatch::OutputBatch() : exceptions_at_start_(std::uncaught_exceptions()) { ++batch_depth; }
+SingleUpdate::SingleUpdate() : exceptions_at_start_(std::uncaught_exceptions()) { ++batch_depth; }
 
-OutputBatch::~OutputBatch() {
+SingleUpdate::~SingleUpdate() {
     --batch_depth;
     if (unwinding(exceptions_at_start_)) {
         if (held == HeldOutput::none) held = HeldOutput::batch;

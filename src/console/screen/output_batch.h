@@ -6,7 +6,7 @@
 // operation are written when the outermost operation returns, even inside a
 // page: a page on a stream is never one long write that a signal could cut
 // short. On a terminal, several operations may be drawn in one update: an
-// OutputBatch (a page, a menu, a report) holds the rendering back until it
+// SingleUpdate (a page, a menu, a report) holds the rendering back until it
 // closes, so that the terminal never shows half a page.
 //
 // The screen model only counts the open batches and operations; what is done
@@ -18,11 +18,11 @@
 
 namespace lpda {
 
-struct OutputBatch {
-    OutputBatch();
-    ~OutputBatch();
-    OutputBatch(const OutputBatch&) = delete;
-    OutputBatch& operator=(const OutputBatch&) = delete;
+struct SingleUpdate {
+    SingleUpdate();
+    ~SingleUpdate();
+    SingleUpdate(const SingleUpdate&) = delete;
+    SingleUpdate& operator=(const SingleUpdate&) = delete;
 
   private:
     int exceptions_at_start_;

@@ -13,14 +13,14 @@ namespace {
 
 // An item that would end beyond column 80 starts on a new line, unless the
 // cursor already stands in column 1.
-void fit(std::size_t length) {
+void new_line_unless_it_fits(std::size_t length) {
     const int col = cursor_column();
     if (col + static_cast<int>(length) - 1 > screen_columns && col != 1) new_line();
 }
 
 void write_item(std::string_view text) {
     if (text.empty()) return;  // the empty text never triggers the fit rule
-    fit(text.size());
+    new_line_unless_it_fits(text.size());
     for (char ch : text) put_char(static_cast<unsigned char>(ch));
 }
 

@@ -65,6 +65,9 @@ void enter_raw_mode(int fd) {
     }
 }
 
+// Writes every byte, over short writes and EINTR; with `retry`, also waits out
+// a full terminal (EAGAIN). Any other failure is ignored. Async-signal-safe
+// (write and poll only), so that the signal handlers write the same way.
 void write_all(int fd, std::string_view bytes, bool retry) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -102,7 +105,7 @@ void start_host_terminal() {
     }
 }
 
-void start_scripted_host(const ScriptedHost& setup) {
+void start_in_memory_host(const InMemoryHost& setup) {
     HostIo& io = host_io();
     io = HostIo{};
     io.stdin_console = setup.stdin_console;
@@ -238,20 +241,7 @@ void wake_input_wait() {
     }
 }
 
-void write_terminal_signal_safe(const char* bytes, std::size_t n) {
-    const int fd = host_io().out_fd;
-    while (n > 0) {
-        const ssize_t w = ::write(fd, bytes, n);
-        if (w > 0) {
-            bytes += w;
-            n -= static_cast<std::size_t>(w);
-        } else if (w < 0 && errno == EINTR) {
-            continue;
-        } else {
-            return;
-        }
-    }
-}
+void write_terminal_signal_safe(const char* bytes, std::size_t n) { write_all(host_io().out_fd, {bytes, n}, false); }
 
 void restore_terminal_settings_signal_safe() {
     if (raw_fd >= 0) tcsetattr(raw_fd, TCSADRAIN, &saved_termios);

@@ -41,7 +41,7 @@ HostIo& host_io();
 void start_host_terminal();
 
 // In-process run: streams as given, nothing of the real process touched.
-struct ScriptedHost {
+struct InMemoryHost {
     std::string_view input;
     std::string* output = nullptr;
     bool stdin_console = false;
@@ -50,7 +50,7 @@ struct ScriptedHost {
     bool utf8_keys = false;
     bool stream_may_be_shown = false;
 };
-void start_scripted_host(const ScriptedHost& setup);
+void start_in_memory_host(const InMemoryHost& setup);
 
 // Puts back what start_host_terminal changed.
 void end_host_terminal();

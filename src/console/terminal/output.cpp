@@ -47,7 +47,7 @@ void flush_output() {
         return;
     }
     std::string bytes;
-    render_update(terminal_view(), c, bytes);
+    render_update(known_terminal(), c, bytes);
     if (!bytes.empty()) write_terminal(bytes);
 }
 

@@ -10,8 +10,8 @@
 
 namespace lpda {
 
-TerminalView& terminal_view() {
-    static TerminalView view;
+KnownTerminal& known_terminal() {
+    static KnownTerminal view;
     return view;
 }
 
@@ -20,12 +20,12 @@ namespace {
 // PC colour order to ANSI colour order.
 constexpr int ansi_of_pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-int visible_rows(const TerminalView& v) { return std::min(v.rows, screen_rows); }
-int visible_cols(const TerminalView& v) { return std::min(v.cols, screen_columns); }
-bool full_height(const TerminalView& v) { return v.rows >= screen_rows; }
+int visible_rows(const KnownTerminal& v) { return std::min(v.rows, screen_rows); }
+int visible_cols(const KnownTerminal& v) { return std::min(v.cols, screen_columns); }
+bool full_height(const KnownTerminal& v) { return v.rows >= screen_rows; }
 // With 24 rows the terminal's own scroll of its whole screen is the text
 // window's scroll (row 25 is not shown); with 25 the scroll region does it.
-bool scrolls_text_window(const TerminalView& v) { return v.rows >= text_window_rows; }
+bool scrolls_text_window(const KnownTerminal& v) { return v.rows >= text_window_rows; }
 
 // A cell's bytes are its value (no padding), so a row compares equal as a
 // block of memory exactly when every cell does.
@@ -49,7 +49,7 @@ void fill_rows(ScreenCells& rows, Cell cell) {
 
 void append_number(std::string& out, int n) { out += std::to_string(n); }
 
-void cup(TerminalView& v, std::string& out, int trow, int tcol) {
+void cup(KnownTerminal& v, std::string& out, int trow, int tcol) {
     out += "\x1b[";
     if (trow != 1 || tcol != 1) append_number(out, trow);
     if (tcol != 1) {
@@ -62,26 +62,31 @@ void cup(TerminalView& v, std::string& out, int trow, int tcol) {
     v.cur_known = true;
 }
 
-void move_to(TerminalView& v, std::string& out, int trow, int tcol) {
+void place_terminal_cursor(KnownTerminal& v, std::string& out, int trow, int tcol) {
     if (v.cur_known && v.cur_row == trow && v.cur_col == tcol) return;
     cup(v, out, trow, tcol);
 }
 
-void sgr(TerminalView& v, std::string& out, int fg, int bg) {
+// The SGR code of a PC foreground colour (0..31; 16..31 blink in the same
+// colours as 0..15): 30-37, or 90-97 for the bright ones.
+int foreground_code(int fg) {
+    const int base = fg & 15;
+    return (base < 8 ? 30 : 90) + ansi_of_pc[base & 7];
+}
+
+void sgr(KnownTerminal& v, std::string& out, int fg, int bg) {
     if (v.sgr_fg == fg && v.sgr_bg == bg) return;
     // Only the foreground changes (and not its blinking): ESC [ f m.
     if (v.sgr_fg >= 0 && v.sgr_bg == bg && (v.sgr_fg >= 16) == (fg >= 16)) {
-        const int base = fg & 15;
         out += "\x1b[";
-        append_number(out, (base < 8 ? 30 : 90) + ansi_of_pc[base & 7]);
+        append_number(out, foreground_code(fg));
         out += 'm';
         v.sgr_fg = fg;
         return;
     }
     out += "\x1b[0;";
     if (fg >= 16) out += "5;";
-    const int base = fg & 15;
-    append_number(out, (base < 8 ? 30 : 90) + ansi_of_pc[base & 7]);
+    append_number(out, foreground_code(fg));
     out += ';';
     append_number(out, 40 + ansi_of_pc[bg & 7]);
     out += 'm';
@@ -99,17 +104,9 @@ bool ascii_gap(const ScreenRow& row, int from, int to) {
     return true;
 }
 
-void put_glyph(const TerminalView& v, std::string& out, unsigned char ch) {
-    if (ch >= 32 && ch < 127) {
-        out.push_back(static_cast<char>(ch));
-    } else if (v.utf8) {
-        out += cp437_utf8(ch);
-    } else {
-        out.push_back('?');
-    }
-}
+void put_glyph(const KnownTerminal& v, std::string& out, unsigned char ch) { append_glyph(out, ch, v.utf8); }
 
-void set_region(TerminalView& v, std::string& out) {
+void set_region(KnownTerminal& v, std::string& out) {
     if (full_height(v)) {
         out += "\x1b[1;24r";
         v.region_set = true;
@@ -127,17 +124,17 @@ constexpr Cell erased_in_default_colours{' ', 0xFF, 0xFF};
 // Erasing without bce is done in the terminal's default colours, so that a
 // terminal that does have it (an unknown $TERM) shows the same as one that
 // has not until the blanks are written.
-void reset_colours(TerminalView& v, std::string& out) {
+void reset_colours(KnownTerminal& v, std::string& out) {
     out += "\x1b[0m";
     v.sgr_fg = v.sgr_bg = -1;
 }
 
-Cell erased_cell(const TerminalView& v, int fg, int bg) {
+Cell erased_cell(const KnownTerminal& v, int fg, int bg) {
     if (!v.background_colour_erase) return erased_in_default_colours;
     return Cell{' ', static_cast<std::uint8_t>(fg), static_cast<std::uint8_t>(bg)};
 }
 
-void clear_all(TerminalView& v, std::string& out, int fg, int bg) {
+void clear_all(KnownTerminal& v, std::string& out, int fg, int bg) {
     if (v.background_colour_erase) sgr(v, out, fg, bg);
     else reset_colours(v, out);
     out += "\x1b[2J";
@@ -145,10 +142,10 @@ void clear_all(TerminalView& v, std::string& out, int fg, int bg) {
     v.shown_valid = true;
 }
 
-void scroll_shown(TerminalView& v, std::string& out, const ScreenEvent& e, int count) {
+void scroll_shown(KnownTerminal& v, std::string& out, const ScreenEvent& e, int count) {
     if (v.background_colour_erase) sgr(v, out, e.fg, e.bg);
     else reset_colours(v, out);
-    move_to(v, out, text_window_rows, 1);
+    place_terminal_cursor(v, out, text_window_rows, 1);
     for (int i = 0; i < count; ++i) {
         out.push_back('\n');
         for (int r = 0; r + 1 < text_window_rows; ++r) v.shown[r] = v.shown[r + 1];
@@ -156,7 +153,7 @@ void scroll_shown(TerminalView& v, std::string& out, const ScreenEvent& e, int c
     }
 }
 
-void replay_events(TerminalView& v, Console& c, std::string& out) {
+void replay_events(KnownTerminal& v, Console& c, std::string& out) {
     auto& events = c.events;
     for (std::size_t i = 0; i < events.size();) {
         const ScreenEvent& e = events[i];
@@ -179,7 +176,7 @@ void replay_events(TerminalView& v, Console& c, std::string& out) {
 }
 
 // Keeps the cursor among the rows and columns a small terminal shows.
-void follow_cursor(TerminalView& v, const Console& c) {
+void follow_cursor(KnownTerminal& v, const Console& c) {
     const int vr = visible_rows(v);
     int top = v.top;
     if (scrolls_text_window(v)) top = 1;
@@ -242,7 +239,23 @@ int next_changed_column(const ScreenRow& a, const ScreenRow& b, int col, int las
     return col;
 }
 
-void draw_row(TerminalView& v, const Console& c, std::string& out, int srow) {
+// Moves the terminal cursor right along its row to terminal column `tcol` by
+// writing the cells on the way again, when they are few and ASCII alone;
+// gives whether it did. `shift` is how far the columns shown are moved right.
+bool step_right_over_gap(KnownTerminal& v, std::string& out, const ScreenRow& model, int trow, int tcol, int shift) {
+    if (!v.cur_known || v.cur_row != trow || v.cur_col >= tcol || tcol - v.cur_col > max_gap ||
+        !ascii_gap(model, v.cur_col + shift, tcol + shift))
+        return false;
+    for (int g = v.cur_col + shift; g < tcol + shift; ++g) {
+        const Cell& cell = model[g - 1];
+        sgr(v, out, cell.fg, cell.bg);
+        put_glyph(v, out, cell.ch);
+    }
+    v.cur_col = tcol;
+    return true;
+}
+
+void draw_row(KnownTerminal& v, const Console& c, std::string& out, int srow) {
     const ScreenRow& model = c.cells[srow - 1];
     ScreenRow& shown = v.shown[srow - 1];
     // Most updates change a row or two: the others are passed over at once.
@@ -256,17 +269,7 @@ void draw_row(TerminalView& v, const Console& c, std::string& out, int srow) {
         if (tc > vc) break;
         const int col = tc + shift;
         // Reach the changed cell: by writing a short gap on the same row, or by CUP.
-        const bool gap_fits = v.cur_known && v.cur_row == trow && v.cur_col < tc && tc - v.cur_col <= max_gap &&
-                              ascii_gap(model, v.cur_col + shift, col);
-        if (gap_fits) {
-            for (int g = v.cur_col + shift; g < col; ++g) {
-                const Cell& gc = model[g - 1];
-                sgr(v, out, gc.fg, gc.bg);
-                put_glyph(v, out, gc.ch);
-            }
-        } else {
-            move_to(v, out, trow, tc);
-        }
+        if (!step_right_over_gap(v, out, model, trow, tc, shift)) place_terminal_cursor(v, out, trow, tc);
         const Cell& cell = model[col - 1];
         sgr(v, out, cell.fg, cell.bg);
         put_glyph(v, out, cell.ch);
@@ -282,21 +285,13 @@ void draw_row(TerminalView& v, const Console& c, std::string& out, int srow) {
     }
 }
 
-void show_cursor(TerminalView& v, const Console& c, std::string& out) {
+void show_cursor(KnownTerminal& v, const Console& c, std::string& out) {
     const int trow = c.row - v.top + 1;
     const int shift = v.left - 1;
     const int tcol = std::min(c.col, screen_columns) - shift;
     // A short step right on the same row: the cells are written again, as in draw_row.
-    const ScreenRow& model = c.cells[c.row - 1];
-    if (v.cur_known && v.cur_row == trow && v.cur_col < tcol && tcol - v.cur_col <= max_gap &&
-        ascii_gap(model, v.cur_col + shift, tcol + shift)) {
-        for (int g = v.cur_col + shift; g < tcol + shift; ++g) {
-            sgr(v, out, model[g - 1].fg, model[g - 1].bg);
-            put_glyph(v, out, model[g - 1].ch);
-        }
-        v.cur_col = tcol;
-    }
-    move_to(v, out, trow, tcol);
+    step_right_over_gap(v, out, c.cells[c.row - 1], trow, tcol, shift);
+    place_terminal_cursor(v, out, trow, tcol);
     const int want = c.cursor_shape == CursorShape::block ? 1 : 0;
     if (v.shape != want) {
         if (v.linux_console) out += want ? "\x1b[?4c" : "\x1b[?2c";
@@ -311,7 +306,7 @@ void show_cursor(TerminalView& v, const Console& c, std::string& out) {
 
 }  // namespace
 
-void render_start(TerminalView& v, std::string& out) {
+void render_start(KnownTerminal& v, std::string& out) {
     out += "\x1b[?1l";    // normal cursor keys
     out += "\x1b>";       // numeric keypad
     out += "\x1b[4l";     // insert mode off
@@ -324,7 +319,7 @@ void render_start(TerminalView& v, std::string& out) {
     v.sgr_fg = v.sgr_bg = -1;
 }
 
-void render_invalidate(TerminalView& v) {
+void render_invalidate(KnownTerminal& v) {
     v.shown_valid = false;
     v.cur_known = false;
     v.sgr_fg = v.sgr_bg = -1;
@@ -335,7 +330,7 @@ void render_invalidate(TerminalView& v) {
     v.cursor_visible = true;  // not known: hidden again before anything is written
 }
 
-void render_update(TerminalView& v, Console& c, std::string& out) {
+void render_update(KnownTerminal& v, Console& c, std::string& out) {
     std::string body;
     if (!v.region_set && full_height(v)) set_region(v, body);
     replay_events(v, c, body);
@@ -366,7 +361,7 @@ void render_update(TerminalView& v, Console& c, std::string& out) {
     c.pending_bells = 0;
 }
 
-void render_end(TerminalView& v, const Console& c, std::string& out) {
+void render_end(KnownTerminal& v, const Console& c, std::string& out) {
     char buf[128];
     out.append(buf, render_end_signal_safe(v, c, buf, sizeof buf));
     v.region_set = false;
@@ -376,7 +371,7 @@ void render_end(TerminalView& v, const Console& c, std::string& out) {
     v.shape = -1;
 }
 
-std::size_t render_end_signal_safe(const TerminalView& v, const Console& c, char* buf, std::size_t capacity) {
+std::size_t render_end_signal_safe(const KnownTerminal& v, const Console& c, char* buf, std::size_t capacity) {
     std::size_t n = 0;
     auto put = [&](const char* s) {
         while (*s && n < capacity) buf[n++] = *s++;

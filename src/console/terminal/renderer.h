@@ -54,7 +54,7 @@
 
 namespace lpda {
 
-struct TerminalView {
+struct KnownTerminal {
     int rows = screen_rows;  // the host terminal's size
     int cols = screen_columns;
     bool utf8 = true;            // glyphs as UTF-8, else '?'
@@ -79,25 +79,25 @@ struct TerminalView {
     int shape = -1;              // 0 underline, 1 block, -1 unknown/default
 };
 
-TerminalView& terminal_view();
+KnownTerminal& known_terminal();
 
 // Sets the terminal's modes and scroll region and hides the cursor.
-void render_start(TerminalView& view, std::string& out);
+void render_start(KnownTerminal& view, std::string& out);
 
 // Replays the screen events, writes the changed cells and shows or hides the
 // cursor as the console asks.
-void render_update(TerminalView& view, Console& console, std::string& out);
+void render_update(KnownTerminal& view, Console& console, std::string& out);
 
 // Forgets what the terminal shows (after a resize or a stop), so that the
 // next update draws the whole screen again and sets the region again.
-void render_invalidate(TerminalView& view);
+void render_invalidate(KnownTerminal& view);
 
 // Puts back the colours, the cursor's shape and visibility and the scroll
 // region, and leaves the cursor where the program left it.
-void render_end(TerminalView& view, const Console& console, std::string& out);
+void render_end(KnownTerminal& view, const Console& console, std::string& out);
 
 // The same as render_end into a fixed buffer, for a signal handler: no
 // allocation, no library call. Gives the number of bytes written.
-std::size_t render_end_signal_safe(const TerminalView& view, const Console& console, char* buf, std::size_t capacity);
+std::size_t render_end_signal_safe(const KnownTerminal& view, const Console& console, char* buf, std::size_t capacity);
 
 }  // namespace lpda

@@ -19,7 +19,7 @@ void put_back_terminal() {
     char buf[128];
     const HostIo& io = host_io();
     if (io.stdout_console) {
-        const std::size_t n = render_end_signal_safe(terminal_view(), console(), buf, sizeof buf);
+        const std::size_t n = render_end_signal_safe(known_terminal(), console(), buf, sizeof buf);
         write_terminal_signal_safe(buf, n);
     }
     restore_terminal_settings_signal_safe();

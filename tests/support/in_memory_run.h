@@ -9,23 +9,23 @@
 
 namespace lpda {
 
-struct ScriptedRun {
+struct InMemoryRun {
     std::string input;
     std::string output;
     std::string echo;
 };
 
 // Ends a run still going, then starts one over `input`.
-inline void start_run(ScriptedRun& run, std::string input, bool stdin_console, bool stdout_console) {
+inline void start_run(InMemoryRun& run, std::string input, bool stdin_console, bool stdout_console) {
     stop_console();
     run.input = std::move(input);
     run.output.clear();
     run.echo.clear();
-    start_scripted_console({.input = run.input,
-                            .output = &run.output,
-                            .stdin_console = stdin_console,
-                            .stdout_console = stdout_console,
-                            .echo_output = &run.echo});
+    start_in_memory_console({.input = run.input,
+                             .output = &run.output,
+                             .stdin_console = stdin_console,
+                             .stdout_console = stdout_console,
+                             .echo_output = &run.echo});
 }
 
 }  // namespace lpda
