@@ -7,7 +7,7 @@
 #include "console/input/stream_answer_view.h"
 #include "console/screen/output_batch.h"
 #include "console/screen/screen.h"
-#include "console/terminal/host_terminal.h"
+#include "console/terminal/host.h"
 
 namespace lpda {
 
@@ -52,7 +52,7 @@ void put_text_char(LineEdit& e, unsigned char ch) {
 void open_view(LineEdit& e) {
     Console& c = console();
     if (c.destination == Destination::terminal) e.view = AnswerView::screen;
-    else e.view = host_io().stdin_console ? AnswerView::stream_terminal : AnswerView::none;
+    else e.view = host_streams().stdin_console ? AnswerView::stream_terminal : AnswerView::none;
     if (e.view == AnswerView::screen) {
         SingleUpdate batch;
         if (c.col >= pending_wrap_column) new_line();

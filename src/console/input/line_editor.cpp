@@ -12,7 +12,7 @@
 #include "console/keys/keyboard.h"
 #include "console/screen/output_batch.h"
 #include "console/screen/screen.h"
-#include "console/terminal/host_terminal.h"
+#include "console/terminal/host.h"
 
 namespace lpda {
 
@@ -34,7 +34,7 @@ void put_collected(LineEdit& e) {
 std::string edit_line() {
     LineEdit e;
     open_view(e);
-    const bool keys_from_terminal = host_io().stdin_console;
+    const bool keys_from_terminal = host_streams().stdin_console;
 
     for (;;) {
         const std::optional<Key> key = read_key();

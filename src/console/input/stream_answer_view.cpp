@@ -5,7 +5,8 @@
 #include <string>
 
 #include "console/screen/cp437.h"
-#include "console/terminal/host_terminal.h"
+#include "console/terminal/host.h"
+#include "console/terminal/locale_charset.h"
 
 namespace lpda {
 
@@ -20,7 +21,7 @@ struct EchoView {
 
 EchoView view;
 
-bool copy_goes() { return host_io().stream_may_be_shown; }
+bool copy_goes() { return host_streams().stream_may_be_shown; }
 
 void move_left(std::string& out, int n) {
     if (n <= 0) return;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/terminal/host_terminal.h"
+#include "console/terminal/host.h"
 #include "console/terminal/output.h"
 
 namespace lpda {
@@ -57,16 +57,16 @@ std::optional<Key> read_terminal() {
             if (read_byte(b, -1) != ReadResult::byte) return std::nullopt;
             pending.push_back(static_cast<char>(b));
         }
-        KeyDecode d = decode_key(pending, true, host_io().utf8_keys);
+        KeyDecode d = decode_key(pending, true, host_streams().utf8_keys);
         while (d.status == KeyDecode::Status::incomplete) {
             unsigned char b = 0;
             const ReadResult r = read_byte(b, sequence_wait_ms());
             if (r != ReadResult::byte) {
-                d = decode_key(pending, false, host_io().utf8_keys);
+                d = decode_key(pending, false, host_streams().utf8_keys);
                 break;
             }
             pending.push_back(static_cast<char>(b));
-            d = decode_key(pending, true, host_io().utf8_keys);
+            d = decode_key(pending, true, host_streams().utf8_keys);
         }
         pending.erase(0, d.consumed == 0 ? 1 : d.consumed);
         return d.key;
@@ -77,16 +77,16 @@ std::optional<Key> read_terminal() {
 
 std::optional<Key> read_key() {
     flush_output();
-    return host_io().stdin_console ? read_terminal() : read_redirected();
+    return host_streams().stdin_console ? read_terminal() : read_redirected();
 }
 
 bool key_waiting() {
-    if (!host_io().stdin_console) return false;
+    if (!host_streams().stdin_console) return false;
     return !pending.empty() || byte_waiting();
 }
 
 void discard_keys() {
-    if (!host_io().stdin_console) return;
+    if (!host_streams().stdin_console) return;
     pending.clear();
     discard_typeahead();
 }

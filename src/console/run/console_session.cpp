@@ -9,8 +9,11 @@
 #include "console/keys/keyboard.h"
 #include "console/screen/output_batch.h"
 #include "console/screen/screen.h"
-#include "console/terminal/host_terminal.h"
+#include "console/terminal/host.h"
+#include "console/terminal/in_memory_host.h"
+#include "console/terminal/locale_charset.h"
 #include "console/terminal/output.h"
+#include "console/terminal/posix_host.h"
 #include "console/terminal/renderer.h"
 #include "console/terminal/signals.h"
 #include "console/terminal/terminal_description.h"
@@ -47,10 +50,10 @@ void start_console() {
     reset_run_state();
     (void)take_output_held_by_ending();
     reset_keyboard();
-    start_host_terminal();
+    start_posix_host();
     install_signal_handlers();
     set_interrupt_hook(redraw_when_asked);
-    const HostIo& io = host_io();
+    const HostStreams& io = host_streams();
     reset_console(io.stdout_console ? Destination::terminal : Destination::stream);
     if (io.stdout_console) {
         int rows = 0;
@@ -69,6 +72,8 @@ void start_in_memory_console(const InMemoryConsole& setup) {
                           .output = setup.output,
                           .stdin_console = setup.stdin_console,
                           .stdout_console = setup.stdout_console,
+                          .rows = setup.rows,
+                          .cols = setup.cols,
                           .echo_output = setup.echo_output,
                           .utf8_keys = setup.utf8_keys,
                           .stream_may_be_shown = setup.stream_may_be_shown});
@@ -85,10 +90,10 @@ void stop_console() {
         std::string bytes;
         render_end(known_terminal(), c, bytes);
         write_terminal(bytes);
-    } else if (host_io().stdin_console) {
+    } else if (host_streams().stdin_console) {
         echo_finish();
     }
-    end_host_terminal();
+    end_host();
     stop_output();
 }
 

@@ -9,7 +9,7 @@
 #include "console/run/console_session.h"
 #include "console/screen/output_batch.h"
 #include "console/screen/screen.h"
-#include "console/terminal/host_terminal.h"
+#include "console/terminal/host.h"
 #include "console/terminal/output.h"
 
 namespace lpda {
@@ -85,7 +85,7 @@ int end_by_break() {
 }
 
 int end_program(int status) {
-    const HostIo& io = host_io();
+    const HostStreams& io = host_streams();
     if (run_state().last_error != 0 && io.stdin_console && io.stdout_console) {
         {
             SingleUpdate batch;

@@ -5,7 +5,7 @@
 
 #include "console/screen/output_batch.h"
 #include "console/screen/screen.h"
-#include "console/terminal/host_terminal.h"
+#include "console/terminal/host.h"
 #include "console/terminal/renderer.h"
 
 namespace lpda {

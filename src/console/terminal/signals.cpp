@@ -4,8 +4,11 @@
 #include <csignal>
 
 #include "console/screen/screen.h"
-#include "console/terminal/host_terminal.h"
+#include "console/terminal/host.h"
+#include "console/terminal/posix_host.h"
+#include "console/terminal/raw_mode.h"
 #include "console/terminal/renderer.h"
+#include "console/terminal/wake_pipe.h"
 
 namespace lpda {
 
@@ -17,12 +20,12 @@ volatile std::sig_atomic_t deferred_signal = 0;
 
 void put_back_terminal() {
     char buf[128];
-    const HostIo& io = host_io();
+    const HostStreams& io = host_streams();
     if (io.stdout_console) {
         const std::size_t n = render_end_signal_safe(known_terminal(), console(), buf, sizeof buf);
         write_terminal_signal_safe(buf, n);
     }
-    restore_terminal_settings_signal_safe();
+    leave_raw_mode_signal_safe();
 }
 
 // Lets `sig` through at once, although its handler is running.
@@ -84,7 +87,7 @@ void install_signal_handlers() {
     handle(SIGTERM, on_ending_signal);
     handle(SIGHUP, on_ending_signal);
     handle(SIGQUIT, on_ending_signal);
-    if (host_io().stdin_console || host_io().stdout_console) {
+    if (host_streams().stdin_console || host_streams().stdout_console) {
         handle(SIGTSTP, on_stop);
         handle(SIGWINCH, on_resize);
     }

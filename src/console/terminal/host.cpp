@@ -1,0 +1,49 @@
+// The host in use, and the console's calls to it.
+#include "console/terminal/host.h"
+
+namespace lpda {
+
+namespace {
+
+// Between runs: output goes nowhere, input has ended.
+void write_nowhere(std::string_view) {}
+ReadResult no_input(unsigned char&, int) { return ReadResult::end_of_input; }
+bool nothing_waiting() { return false; }
+void nothing() {}
+void default_size(int& rows, int& cols) {
+    rows = 25;
+    cols = 80;
+}
+int default_columns() { return 80; }
+
+constexpr Host no_host{write_nowhere, write_nowhere, write_nowhere,   no_input, nothing_waiting,
+                       nothing,       default_size,  default_columns, nothing};
+
+Host current = no_host;
+HostStreams streams;
+
+}  // namespace
+
+void use_host(const Host& host, const HostStreams& found) {
+    current = host;
+    streams = found;
+}
+
+const HostStreams& host_streams() { return streams; }
+
+void write_terminal(std::string_view bytes) { current.write_terminal(bytes); }
+void write_stream(std::string_view bytes) { current.write_stream(bytes); }
+void write_echo(std::string_view bytes) { current.write_echo(bytes); }
+ReadResult read_byte(unsigned char& b, int timeout_ms) { return current.read_byte(b, timeout_ms); }
+bool byte_waiting() { return current.byte_waiting(); }
+void discard_typeahead() { current.discard_typeahead(); }
+void terminal_size(int& rows, int& cols) { current.terminal_size(rows, cols); }
+int echo_columns() { return current.echo_columns(); }
+
+void end_host() {
+    const Host ending = current;
+    current = no_host;
+    ending.end();
+}
+
+}  // namespace lpda

@@ -1,0 +1,67 @@
+// The host: the I/O the console does, behind one interface with two
+// implementations. The POSIX host (posix_host.h) reads and writes the real
+// standard streams and the terminal; the in-memory host (in_memory_host.h)
+// takes its input from a string and appends its output to strings, for
+// in-process runs (tests, fuzzing, benchmarks). The console uses the free
+// functions below, which go to the host in use.
+#pragma once
+
+#include <string_view>
+
+namespace lpda {
+
+// What the console knows of its standard streams, as the host in use found
+// them.
+struct HostStreams {
+    bool stdin_console = false;   // standard input is a terminal
+    bool stdout_console = false;  // standard output is a terminal
+    // Standard output is a pipe or a socket, whose reader may show it on the
+    // same terminal as the keys (tee); a file is shown nowhere.
+    bool stream_may_be_shown = false;
+    // Keys arrive as UTF-8 (standard input a terminal, the locale UTF-8).
+    bool utf8_keys = false;
+};
+
+enum class ReadResult { byte, timeout, end_of_input };
+
+// One implementation of the host: a table of its operations.
+struct Host {
+    // A terminal gets every byte, retried over short writes, EINTR and EAGAIN;
+    // a stream's write failure is ignored.
+    void (*write_terminal)(std::string_view bytes);
+    void (*write_stream)(std::string_view bytes);
+    // The terminal that shows the edited answer while standard output is a
+    // stream.
+    void (*write_echo)(std::string_view bytes);
+    // Reads one byte; waits at most `timeout_ms` (-1: for ever).
+    ReadResult (*read_byte)(unsigned char& b, int timeout_ms);
+    // Whether a byte is waiting, without reading it.
+    bool (*byte_waiting)();
+    // Discards what was typed ahead on a terminal (never drains a pipe).
+    void (*discard_typeahead)();
+    // The terminal's size.
+    void (*terminal_size)(int& rows, int& cols);
+    // The width of the terminal that shows the edited answer; 80 where it is
+    // not known.
+    int (*echo_columns)();
+    // Puts back what the host changed when it started.
+    void (*end)();
+};
+
+// Makes `host` the host in use, with the streams it found.
+void use_host(const Host& host, const HostStreams& streams);
+const HostStreams& host_streams();
+
+void write_terminal(std::string_view bytes);
+void write_stream(std::string_view bytes);
+void write_echo(std::string_view bytes);
+ReadResult read_byte(unsigned char& b, int timeout_ms);
+bool byte_waiting();
+void discard_typeahead();
+void terminal_size(int& rows, int& cols);
+int echo_columns();
+// Ends the host in use; until the next one starts, output goes nowhere and
+// input has ended. Safe to call twice.
+void end_host();
+
+}  // namespace lpda

@@ -1,0 +1,56 @@
+// The in-memory host's operations.
+#include "console/terminal/in_memory_host.h"
+
+#include "console/terminal/host.h"
+
+namespace lpda {
+
+namespace {
+
+InMemoryHost setup;
+std::size_t input_pos = 0;
+
+void append_output(std::string_view bytes) {
+    if (setup.output) setup.output->append(bytes);
+}
+
+void append_echo(std::string_view bytes) {
+    if (setup.echo_output) setup.echo_output->append(bytes);
+}
+
+ReadResult read_byte(unsigned char& b, int) {
+    if (input_pos >= setup.input.size()) return ReadResult::end_of_input;
+    b = static_cast<unsigned char>(setup.input[input_pos++]);
+    return ReadResult::byte;
+}
+
+bool byte_waiting() { return input_pos < setup.input.size(); }
+
+void discard_typeahead() {
+    if (setup.stdin_console) input_pos = setup.input.size();
+}
+
+void terminal_size(int& rows, int& cols) {
+    rows = setup.rows;
+    cols = setup.cols;
+}
+
+int echo_columns() { return 80; }
+
+void end() {}
+
+constexpr Host in_memory_host{append_output,     append_output, append_echo,  read_byte, byte_waiting,
+                              discard_typeahead, terminal_size, echo_columns, end};
+
+}  // namespace
+
+void start_in_memory_host(const InMemoryHost& host_setup) {
+    setup = host_setup;
+    input_pos = 0;
+    use_host(in_memory_host, {.stdin_console = setup.stdin_console,
+                              .stdout_console = setup.stdout_console,
+                              .stream_may_be_shown = setup.stream_may_be_shown,
+                              .utf8_keys = setup.stdin_console && setup.utf8_keys});
+}
+
+}  // namespace lpda

@@ -1,0 +1,161 @@
+// The reads and writes of the real standard streams and the terminal.
+#include "console/terminal/posix_host.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+
+#include "console/terminal/host.h"
+#include "console/terminal/locale_charset.h"
+#include "console/terminal/raw_mode.h"
+#include "console/terminal/signals.h"
+#include "console/terminal/wake_pipe.h"
+
+namespace lpda {
+
+namespace {
+
+constexpr int in_fd = 0;
+constexpr int out_fd = 1;
+// Where the edited answer shows while standard output is a stream and
+// standard input is a terminal: that terminal.
+int echo_fd = -1;
+bool stdin_console = false;
+bool stdout_console = false;
+InterruptHook interrupt_hook = nullptr;
+
+void interrupted() {
+    if (interrupt_hook) interrupt_hook();
+}
+
+// Writes every byte, over short writes and EINTR; with `retry`, also waits out
+// a full terminal (EAGAIN). Any other failure is ignored. Async-signal-safe
+// (write and poll only), so that the signal handlers write the same way.
+void write_all(int fd, std::string_view bytes, bool retry) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN && retry) {
+            pollfd p{fd, POLLOUT, 0};
+            ::poll(&p, 1, 100);
+            continue;
+        }
+        return;  // a failed write is ignored
+    }
+}
+
+void write_terminal(std::string_view bytes) { write_all(out_fd, bytes, true); }
+
+void write_stream(std::string_view bytes) {
+    stream_write_begins();
+    write_all(out_fd, bytes, false);
+    stream_write_ends();
+}
+
+void write_echo(std::string_view bytes) {
+    if (echo_fd >= 0) write_all(echo_fd, bytes, true);
+}
+
+ReadResult read_byte(unsigned char& b, int timeout_ms) {
+    const int wake_fd = wake_pipe_fd();
+    for (;;) {
+        pollfd p[2] = {{in_fd, POLLIN, 0}, {wake_fd, POLLIN, 0}};
+        const int r = ::poll(p, wake_fd >= 0 ? 2 : 1, timeout_ms);
+        if (r < 0 && errno == EINTR) {
+            interrupted();
+            continue;
+        }
+        if (r == 0) return ReadResult::timeout;
+        if (wake_fd >= 0 && (p[1].revents & POLLIN)) {
+            drain_wake_pipe();
+            interrupted();
+            if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        }
+        const ssize_t n = ::read(in_fd, &b, 1);
+        if (n == 1) return ReadResult::byte;
+        if (n < 0 && errno == EINTR) {
+            interrupted();
+            continue;
+        }
+        if (n < 0 && errno == EAGAIN) continue;
+        return ReadResult::end_of_input;
+    }
+}
+
+bool byte_waiting() {
+    pollfd p{in_fd, POLLIN, 0};
+    for (;;) {
+        const int r = ::poll(&p, 1, 0);
+        if (r < 0 && errno == EINTR) continue;
+        return r > 0;
+    }
+}
+
+void discard_typeahead() {
+    if (stdin_console) tcflush(in_fd, TCIFLUSH);
+}
+
+// 0x0 counts as 80x25.
+void terminal_size(int& rows, int& cols) {
+    rows = 25;
+    cols = 80;
+    winsize ws{};
+    const int fd = stdout_console ? out_fd : in_fd;
+    if (::ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+        rows = ws.ws_row;
+        cols = ws.ws_col;
+    }
+}
+
+int echo_columns() {
+    winsize ws{};
+    if (echo_fd >= 0 && ::ioctl(echo_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 1) return ws.ws_col;
+    return 80;
+}
+
+void end() {
+    leave_raw_mode();
+    if (echo_fd >= 0) {
+        ::close(echo_fd);
+        echo_fd = -1;
+    }
+}
+
+constexpr Host posix_host{write_terminal,    write_stream,  write_echo,   read_byte, byte_waiting,
+                          discard_typeahead, terminal_size, echo_columns, end};
+
+}  // namespace
+
+void start_posix_host() {
+    HostStreams streams;
+    stdin_console = streams.stdin_console = ::isatty(in_fd) == 1;
+    stdout_console = streams.stdout_console = ::isatty(out_fd) == 1;
+    streams.utf8_keys = stdin_console && locale_is_utf8();
+    open_wake_pipe();
+    if (stdin_console) enter_raw_mode(in_fd);
+    else if (stdout_console) enter_raw_mode(out_fd);
+    if (!stdout_console && stdin_console) {
+        echo_fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (echo_fd < 0) echo_fd = ::dup(in_fd);
+        struct stat st {};
+        streams.stream_may_be_shown = ::fstat(out_fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+    }
+    use_host(posix_host, streams);
+}
+
+void set_interrupt_hook(InterruptHook hook) { interrupt_hook = hook; }
+
+void write_terminal_signal_safe(const char* bytes, std::size_t n) { write_all(out_fd, {bytes, n}, false); }
+
+}  // namespace lpda
