@@ -12,6 +12,7 @@
 #include "console/screen/cp437.h"
 #include "console/screen/print.h"
 #include "console/screen/screen.h"
+#include "console/screen/transport.h"
 #include "console/terminal/output.h"
 #include "support/vterm_screen.h"
 
@@ -273,13 +274,13 @@ TEST(RendererOnEmulator, a_smaller_terminal_shows_the_first_columns_of_rows_arou
     expect_model_shown(t.shown(), 5, 20, 60);
 
     // The editor's cursor stands on the cursor's row in the window.
-    console().cursor_shown = true;
+    transport().cursor_shown = true;
     put_text("ab");
     EXPECT_EQ(cursor(t.shown()), (CursorPos{20, 3}));
     EXPECT_TRUE(cursor_visible(t.screen));
 
     // Back at the top after a clear.
-    console().cursor_shown = false;
+    transport().cursor_shown = false;
     clear_screen();
     print_text("top", Separator::stay);
     expect_model_shown(t.shown(), 1, 20, 60);
@@ -292,7 +293,7 @@ TEST(RendererOnEmulator, a_narrower_terminal_follows_the_cursor_column_by_half_i
     print_text("Calculate: <X>msn line", Separator::stay);
     print_tab(77);
     print_text("", Separator::stay);
-    console().cursor_shown = true;
+    transport().cursor_shown = true;
     put_text("xt");
     // The cursor in column 79: the window shows columns 21 to 80 (79 less
     // half the width, as far right as the screen goes).
@@ -313,7 +314,7 @@ TEST(RendererOnEmulator, a_narrower_terminal_follows_the_cursor_column_by_half_i
     EXPECT_EQ(cursor(t.screen), (CursorPos{2, 41}));
 
     // The end leaves the cursor on the column where it is shown.
-    console().cursor_shown = false;
+    transport().cursor_shown = false;
     stop_console();
     EXPECT_EQ(cursor(t.shown()), (CursorPos{2, 41}));
 }
@@ -324,7 +325,7 @@ TEST(RendererOnEmulator, the_cursor_shows_only_while_the_editor_waits_in_its_two
     print_text("prompt", Separator::stay);
     EXPECT_FALSE(cursor_visible(t.shown()));
 
-    console().cursor_shown = true;
+    transport().cursor_shown = true;
     console().cursor_shape = CursorShape::underline;
     flush_output();
     EXPECT_TRUE(cursor_visible(t.shown()));
@@ -340,7 +341,7 @@ TEST(RendererOnEmulator, the_cursor_shows_only_while_the_editor_waits_in_its_two
     EXPECT_EQ(console().col, 81);
     EXPECT_EQ(cursor(t.shown()), (CursorPos{1, 80}));
 
-    console().cursor_shown = false;
+    transport().cursor_shown = false;
     flush_output();
     EXPECT_FALSE(cursor_visible(t.shown()));
 }
@@ -349,13 +350,13 @@ TEST(RendererOnEmulator, the_end_leaves_default_colours_a_visible_cursor_and_no_
     Rendered t(25, 80);
     clear_screen();
     set_text_colour(30);
-    console().cursor_shown = true;
+    transport().cursor_shown = true;
     console().cursor_shape = CursorShape::underline;
     print_text("top row", Separator::end_line);
     for (int line = 2; line <= 30; ++line) print_text("line " + std::to_string(line), Separator::end_line);
     print_text("abc", Separator::stay);
     EXPECT_EQ(cursor_shape(t.shown()), VtermCursorShape::underline);
-    console().cursor_shown = false;
+    transport().cursor_shown = false;
     flush_output();
     stop_console();
     VtermScreen& v = t.shown();

@@ -16,13 +16,18 @@
 //              output goes to a stream (stream_answer_view).
 //   keys/      the key decoder (bytes to keys) and the keyboard (reading keys
 //              from the host, waiting, dropping what was typed ahead).
-//   terminal/  the host terminal (termios, reads and writes, window size),
-//              the renderer (screen cells to control sequences), the signal
-//              handlers, the terminal description, and output, the one path
-//              by which bytes leave the program.
+//   terminal/  the host behind one interface (host): the POSIX host (the
+//              real streams, raw mode, the waits' self-pipe, the window size)
+//              and the in-memory host of in-process runs; the renderer
+//              (screen cells to control sequences), the signal handlers, the
+//              terminal description, and output, the one path by which bytes
+//              leave the program.
 //   screen/    the screen model: cells, cursor, pending wrap, colours, the
 //              print rules and print statements, the code-page glyphs, and
-//              the output batches, which only count (no I/O, no flushing).
+//              the output batches, which only count (no I/O, no flushing);
+//              the transport record, where what the console produced waits
+//              for the terminal layer to send it, beside what the terminal is
+//              known to show.
 //   numbers/   checked extended arithmetic, the number format, the number
 //              conversion and the text operations: no I/O.
 //   errors/    the error codes and messages, RunError, which raise_error

@@ -7,6 +7,7 @@
 #include "console/input/stream_answer_view.h"
 #include "console/screen/output_batch.h"
 #include "console/screen/screen.h"
+#include "console/screen/transport.h"
 #include "console/terminal/host.h"
 
 namespace lpda {
@@ -57,7 +58,7 @@ void open_view(LineEdit& e) {
         SingleUpdate batch;
         if (c.col >= pending_wrap_column) new_line();
         e.start = (c.row - 1) * screen_columns + (c.col - 1);
-        console().cursor_shown = true;
+        transport().cursor_shown = true;
         show_insert_mode(e);
     } else if (e.view == AnswerView::stream_terminal) {
         echo_begin(c.stream_col);
@@ -83,7 +84,7 @@ void show_position(LineEdit& e) {
 }
 
 void sound_bell(const LineEdit& e) {
-    if (e.view == AnswerView::screen) ++console().pending_bells;
+    if (e.view == AnswerView::screen) ++transport().pending_bells;
     else if (e.view == AnswerView::stream_terminal) echo_bell();
 }
 
@@ -95,7 +96,7 @@ void close_view(LineEdit& e) {
     SingleUpdate batch;
     e.pos = static_cast<int>(e.text.size());
     show_position(e);
-    console().cursor_shown = false;
+    transport().cursor_shown = false;
 }
 
 void view_answer_entered(const LineEdit& e) {

@@ -9,6 +9,7 @@
 #include "console/keys/keyboard.h"
 #include "console/screen/output_batch.h"
 #include "console/screen/screen.h"
+#include "console/screen/transport.h"
 #include "console/terminal/host.h"
 #include "console/terminal/in_memory_host.h"
 #include "console/terminal/locale_charset.h"
@@ -23,8 +24,7 @@ namespace lpda {
 namespace {
 
 void start_renderer(int rows, int cols, bool utf8, bool linux_console, bool background_colour_erase) {
-    KnownTerminal& v = known_terminal();
-    v = KnownTerminal{};
+    KnownTerminal& v = transport().known;
     v.rows = rows;
     v.cols = cols;
     v.utf8 = utf8;
@@ -46,10 +46,17 @@ static void redraw_when_asked() {
     if (take_redraw_request()) redraw_console();
 }
 
-void start_console() {
+// What every run starts from: no error, no output held, no keys pending, a
+// blank console, nothing pending or known on the way to the host.
+void reset_for_run() {
     reset_run_state();
     (void)take_output_held_by_ending();
     reset_keyboard();
+    reset_transport();
+}
+
+void start_console() {
+    reset_for_run();
     start_posix_host();
     install_signal_handlers();
     set_interrupt_hook(redraw_when_asked);
@@ -65,9 +72,7 @@ void start_console() {
 }
 
 void start_in_memory_console(const InMemoryConsole& setup) {
-    reset_run_state();
-    (void)take_output_held_by_ending();
-    reset_keyboard();
+    reset_for_run();
     start_in_memory_host({.input = setup.input,
                           .output = setup.output,
                           .stdin_console = setup.stdin_console,
@@ -88,7 +93,7 @@ void stop_console() {
     Console& c = console();
     if (c.destination == Destination::terminal) {
         std::string bytes;
-        render_end(known_terminal(), c, bytes);
+        render_end(transport().known, c, bytes);
         write_terminal(bytes);
     } else if (host_streams().stdin_console) {
         echo_finish();
@@ -99,7 +104,7 @@ void stop_console() {
 
 void redraw_console() {
     if (!output_running() || console().destination != Destination::terminal) return;
-    KnownTerminal& v = known_terminal();
+    KnownTerminal& v = transport().known;
     terminal_size(v.rows, v.cols);
     render_invalidate(v);
     // After a stop the terminal may have been changed in between: its modes,

@@ -9,6 +9,7 @@
 #include "console/run/console_session.h"
 #include "console/screen/output_batch.h"
 #include "console/screen/screen.h"
+#include "console/screen/transport.h"
 #include "console/terminal/host.h"
 #include "console/terminal/output.h"
 
@@ -56,7 +57,7 @@ int end_by_error(int code) {
     rs.exit_status = 255;
     {
         SingleUpdate batch;
-        console().cursor_shown = false;
+        transport().cursor_shown = false;
         new_line();
         put_text(message_text(code));
         put_text(" in ");
@@ -78,7 +79,7 @@ int end_by_break() {
     rs.last_error = -1;  // a break code, not an error code
     {
         SingleUpdate batch;
-        console().cursor_shown = false;
+        transport().cursor_shown = false;
         put_text("*Break*");
     }
     return end_program(rs.exit_status);

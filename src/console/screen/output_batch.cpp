@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "console/screen/screen.h"
+#include "console/screen/transport.h"
 
 namespace lpda {
 
@@ -25,8 +26,8 @@ void outermost_closed() {
         sink.outermost_closed();
         return;
     }
-    console().stream_bytes.clear();
-    console().events.clear();
+    transport().stream_bytes.clear();
+    transport().events.clear();
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ void next_zone() {
     }
 }
 
-void apply(Separator separator) {
+void apply_separator(Separator separator) {
     switch (separator) {
         case Separator::stay: break;
         case Separator::next_zone: next_zone(); break;
@@ -47,13 +47,13 @@ void apply(Separator separator) {
 void print_text(std::string_view text, Separator separator) {
     PrintOperation operation;
     write_item(text);
-    apply(separator);
+    apply_separator(separator);
 }
 
 void print_number(float value, Separator separator) {
     PrintOperation operation;
     write_item(format_number(value));
-    apply(separator);
+    apply_separator(separator);
 }
 
 void print_tab(std::int16_t column) {

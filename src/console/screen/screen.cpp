@@ -3,6 +3,7 @@
 
 #include "console/errors/run_error.h"
 #include "console/screen/output_batch.h"
+#include "console/screen/transport.h"
 
 namespace lpda {
 
@@ -33,7 +34,8 @@ Cell blank_cell(const Console& c) {
 void scroll_text_window(Console& c) {
     for (int r = 0; r + 1 < text_window_rows; ++r) c.cells[r] = c.cells[r + 1];
     c.cells[text_window_rows - 1].fill(blank_cell(c));
-    c.events.push_back({ScreenEvent::Kind::scroll, static_cast<std::uint8_t>(c.fg), static_cast<std::uint8_t>(c.bg)});
+    transport().events.push_back(
+        {ScreenEvent::Kind::scroll, static_cast<std::uint8_t>(c.fg), static_cast<std::uint8_t>(c.bg)});
 }
 
 void terminal_new_line(Console& c) {
@@ -52,7 +54,7 @@ void put_char(unsigned char ch) {
     PrintOperation operation;
     Console& c = console();
     if (c.destination == Destination::stream) {
-        c.stream_bytes.push_back(static_cast<char>(ch));
+        transport().stream_bytes.push_back(static_cast<char>(ch));
         ++c.stream_col;
         return;
     }
@@ -72,7 +74,7 @@ void new_line() {
     PrintOperation operation;
     Console& c = console();
     if (c.destination == Destination::stream) {
-        c.stream_bytes += "\r\n";
+        transport().stream_bytes += "\r\n";
         c.stream_col = 1;
         return;
     }
@@ -86,7 +88,8 @@ void clear_screen() {
     for (auto& r : c.cells) r.fill(blank_cell(c));
     c.row = 1;
     c.col = 1;
-    c.events.push_back({ScreenEvent::Kind::clear, static_cast<std::uint8_t>(c.fg), static_cast<std::uint8_t>(c.bg)});
+    transport().events.push_back(
+        {ScreenEvent::Kind::clear, static_cast<std::uint8_t>(c.fg), static_cast<std::uint8_t>(c.bg)});
 }
 
 void set_text_colour(int foreground) {

@@ -6,40 +6,13 @@
 // characters go to standard output as bytes with CR LF line ends.
 #pragma once
 
-#include <array>
-#include <cstdint>
-#include <string>
 #include <string_view>
-#include <vector>
+
+#include "console/screen/cells.h"
 
 namespace lpda {
 
-inline constexpr int screen_rows = 25;
-inline constexpr int screen_columns = 80;
-inline constexpr int text_window_rows = 24;  // rows 1..24 scroll; row 25 stays
-inline constexpr int zone_width = 14;
-inline constexpr int pending_wrap_column = screen_columns + 1;
-
-struct Cell {
-    unsigned char ch = ' ';
-    std::uint8_t fg = 7;  // PC colour 0..31 (16..31 blink)
-    std::uint8_t bg = 0;  // PC colour 0..7
-    friend bool operator==(const Cell&, const Cell&) = default;
-};
-
-using ScreenRow = std::array<Cell, screen_columns>;
-using ScreenCells = std::array<ScreenRow, screen_rows>;
-
 enum class Destination { terminal, stream };
-
-// What happened to the screen as a whole since the terminal was last brought
-// in step: the renderer replays these as single control sequences instead of
-// rewriting every cell.
-struct ScreenEvent {
-    enum class Kind { clear, scroll } kind;
-    std::uint8_t fg;
-    std::uint8_t bg;
-};
 
 enum class CursorShape { underline, block };
 
@@ -51,15 +24,9 @@ struct Console {
     int bg = 0;
     Destination destination = Destination::stream;
     int stream_col = 1;
-
-    std::string stream_bytes;         // stream output not yet written
-    std::vector<ScreenEvent> events;  // screen events not yet rendered
-
-    // The terminal cursor is shown only while the line editor waits.
-    bool cursor_shown = false;
+    // The cursor's shape while the line editor waits: underline to
+    // overwrite, block to insert.
     CursorShape cursor_shape = CursorShape::underline;
-
-    int pending_bells = 0;  // bells to sound at the next rendering
 };
 
 Console& console();

@@ -5,6 +5,7 @@
 
 #include "console/screen/output_batch.h"
 #include "console/screen/screen.h"
+#include "console/screen/transport.h"
 #include "console/terminal/host.h"
 #include "console/terminal/renderer.h"
 
@@ -12,42 +13,42 @@ namespace lpda {
 
 namespace {
 
-bool running = false;
-
-void write_stream_bytes(Console& c) {
-    if (c.stream_bytes.empty()) return;
-    write_stream(c.stream_bytes);
-    c.stream_bytes.clear();
+void write_stream_bytes(Transport& t) {
+    if (t.stream_bytes.empty()) return;
+    write_stream(t.stream_bytes);
+    t.stream_bytes.clear();
 }
 
 void write_operation_bytes() {
-    if (running && console().destination == Destination::stream) write_stream_bytes(console());
+    Transport& t = transport();
+    if (t.sending && console().destination == Destination::stream) write_stream_bytes(t);
 }
 
 }  // namespace
 
 void start_output() {
     set_output_sink({.outermost_closed = flush_output, .operation_closed_in_batch = write_operation_bytes});
-    running = true;
+    transport().sending = true;
 }
 
-void stop_output() { running = false; }
+void stop_output() { transport().sending = false; }
 
-bool output_running() { return running; }
+bool output_running() { return transport().sending; }
 
 void flush_output() {
-    Console& c = console();
-    if (!running) {
-        c.stream_bytes.clear();
-        c.events.clear();
+    Transport& t = transport();
+    const Console& c = console();
+    if (!t.sending) {
+        t.stream_bytes.clear();
+        t.events.clear();
         return;
     }
     if (c.destination == Destination::stream) {
-        write_stream_bytes(c);
+        write_stream_bytes(t);
         return;
     }
     std::string bytes;
-    render_update(known_terminal(), c, bytes);
+    render_update(t, c, bytes);
     if (!bytes.empty()) write_terminal(bytes);
 }
 

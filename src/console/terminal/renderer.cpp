@@ -5,15 +5,11 @@
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 #include "console/screen/cp437.h"
 
 namespace lpda {
-
-KnownTerminal& known_terminal() {
-    static KnownTerminal view;
-    return view;
-}
 
 namespace {
 
@@ -153,8 +149,7 @@ void scroll_shown(KnownTerminal& v, std::string& out, const ScreenEvent& e, int 
     }
 }
 
-void replay_events(KnownTerminal& v, Console& c, std::string& out) {
-    auto& events = c.events;
+void replay_events(KnownTerminal& v, std::vector<ScreenEvent>& events, std::string& out) {
     for (std::size_t i = 0; i < events.size();) {
         const ScreenEvent& e = events[i];
         if (e.kind == ScreenEvent::Kind::clear) {
@@ -330,10 +325,11 @@ void render_invalidate(KnownTerminal& v) {
     v.cursor_visible = true;  // not known: hidden again before anything is written
 }
 
-void render_update(KnownTerminal& v, Console& c, std::string& out) {
+void render_update(Transport& t, const Console& c, std::string& out) {
+    KnownTerminal& v = t.known;
     std::string body;
     if (!v.region_set && full_height(v)) set_region(v, body);
-    replay_events(v, c, body);
+    replay_events(v, t.events, body);
     follow_cursor(v, c);
     if (!v.shown_valid) {
         const Cell blank = most_common_blank(c);
@@ -351,14 +347,14 @@ void render_update(KnownTerminal& v, Console& c, std::string& out) {
         v.cursor_visible = false;
     }
     out += body;
-    if (c.cursor_shown) {
+    if (t.cursor_shown) {
         show_cursor(v, c, out);
     } else if (v.cursor_visible) {
         out += "\x1b[?25l";
         v.cursor_visible = false;
     }
-    out.append(static_cast<std::size_t>(c.pending_bells), '\a');
-    c.pending_bells = 0;
+    out.append(static_cast<std::size_t>(t.pending_bells), '\a');
+    t.pending_bells = 0;
 }
 
 void render_end(KnownTerminal& v, const Console& c, std::string& out) {

@@ -50,43 +50,19 @@
 
 #include <string>
 
+#include "console/screen/known_terminal.h"
 #include "console/screen/screen.h"
+#include "console/screen/transport.h"
 
 namespace lpda {
-
-struct KnownTerminal {
-    int rows = screen_rows;  // the host terminal's size
-    int cols = screen_columns;
-    bool utf8 = true;            // glyphs as UTF-8, else '?'
-    bool linux_console = false;  // its own cursor-shape sequence
-    // The terminal fills erased cells in the current background colour. When
-    // it does not (or is not known to), erasing is done in the terminal's
-    // default colours and every blank the screen shows is written out.
-    bool background_colour_erase = true;
-
-    ScreenCells shown{};       // what the terminal shows of the screen
-    bool shown_valid = false;  // false: repaint everything
-    int top = 1;               // screen row shown on terminal row 1
-    int left = 1;              // screen column shown on terminal column 1
-    bool region_set = false;
-
-    int cur_row = 0;  // terminal cursor, when known
-    int cur_col = 0;
-    bool cur_known = false;
-    int sgr_fg = -1;  // colours the terminal writes with, -1 unknown
-    int sgr_bg = -1;
-    bool cursor_visible = true;  // as far as the program knows
-    int shape = -1;              // 0 underline, 1 block, -1 unknown/default
-};
-
-KnownTerminal& known_terminal();
 
 // Sets the terminal's modes and scroll region and hides the cursor.
 void render_start(KnownTerminal& view, std::string& out);
 
-// Replays the screen events, writes the changed cells and shows or hides the
-// cursor as the console asks.
-void render_update(KnownTerminal& view, Console& console, std::string& out);
+// Replays the screen events, writes the changed cells, shows or hides the
+// cursor as the transport asks and sounds its bells; what is pending in the
+// transport is then taken, and its known terminal is what the terminal shows.
+void render_update(Transport& transport, const Console& console, std::string& out);
 
 // Forgets what the terminal shows (after a resize or a stop), so that the
 // next update draws the whole screen again and sets the region again.

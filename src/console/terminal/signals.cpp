@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include "console/screen/screen.h"
+#include "console/screen/transport.h"
 #include "console/terminal/host.h"
 #include "console/terminal/posix_host.h"
 #include "console/terminal/raw_mode.h"
@@ -22,7 +23,7 @@ void put_back_terminal() {
     char buf[128];
     const HostStreams& io = host_streams();
     if (io.stdout_console) {
-        const std::size_t n = render_end_signal_safe(known_terminal(), console(), buf, sizeof buf);
+        const std::size_t n = render_end_signal_safe(transport().known, console(), buf, sizeof buf);
         write_terminal_signal_safe(buf, n);
     }
     leave_raw_mode_signal_safe();
