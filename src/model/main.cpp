@@ -164,7 +164,8 @@ int run(int argc, char** argv) {
     app.require_subcommand(1, 1);
     Typed t;
     CLI::App* cutlist = app.add_subcommand(
-        "cutlist", "the workshop cut list: element lengths, half lengths, spacings and positions in mm and in");
+        "cutlist",
+        "the workshop cut list: element lengths, half lengths, spacings and positions in millimetres and inches");
     add_design_options(cutlist, t);
     cutlist->add_flag("--csv", t.csv, "print CSV instead of the table");
     CLI::App* nec = app.add_subcommand("nec", "a NEC-2 deck of the array, to standard output or a file");
