@@ -170,7 +170,7 @@ int run_program(const std::string& input, std::string& output) {
     return WIFSIGNALED(wait_status) ? 128 + WTERMSIG(wait_status) : -1;
 }
 
-TEST(DialogTranscript, ScriptedRunPrintsTheRecordedScreenAndEndsWithItsStatus) {
+TEST(DialogTranscript, InMemoryRunPrintsTheRecordedScreenAndEndsWithItsStatus) {
     for (const Transcript& t : transcripts) {
         SCOPED_TRACE(t.name);
         const std::string input = read_golden(t.name, ".in");
