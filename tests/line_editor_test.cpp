@@ -18,6 +18,7 @@
 #include "console/run/console_session.h"
 #include "console/run/run_end.h"
 #include "console/screen/screen.h"
+#include "console/screen/transport.h"
 #include "support/editor_model.h"
 #include "support/in_memory_run.h"
 #include "support/screen_rows.h"
@@ -299,6 +300,7 @@ TEST_F(LineEditor, TheCursorNeverWaitsInThePendingWrapColumn) {
     put_text(std::string(70, 'P'));
     // What stood on the next row gives way where the cursor waits.
     console().cells[1].fill(Cell{'Z', 7, 0});
+    touch_rows(2, 2);
     EXPECT_EQ(edit_line(), "abcdefghij");
     const std::vector<CursorPos> want = {{1, 71}, {2, 1}, {1, 80}, {2, 1}};
     EXPECT_EQ(shown_cursor_cells(out_), want);
@@ -309,6 +311,7 @@ TEST_F(LineEditor, TypingAtRow24ScrollsTheTextWindowAndLeavesRow25Alone) {
     start("abcdefghijkl" + kEnter);
     put_text("first row");
     console().cells[24].fill(Cell{'S', 7, 0});
+    touch_rows(25, 25);
     console().row = text_window_rows;
     console().col = 75;
     put_text("Q ");
@@ -338,6 +341,7 @@ TEST_F(LineEditor, AtTheBottomTheCursorWaitsBelowAnAnswerEndingInColumn80) {
 TEST_F(LineEditor, DeletingBlanksTheCellsTheTextNoLongerUses) {
     start("abcdef" + kHome + kRight + kRight + "\x05" + kEnter);
     console().cells[0].fill(Cell{'Z', 7, 0});
+    touch_rows(1, 1);
     EXPECT_EQ(edit_line(), "ab");
     EXPECT_EQ(screen_row(1), "ab    " + std::string(74, 'Z'));
 

@@ -135,9 +135,11 @@ void expect_long_output_shown(Rendered& t) {
     }
     new_line();
     // Row 25 is outside the text window; only a clear reaches it, so it is
-    // written directly here and must not move when the window scrolls.
+    // written directly here (and touched, as the screen model would) and
+    // must not move when the window scrolls.
     for (int col = 1; col <= 20; ++col)
         console().cells[24][col - 1] = Cell{static_cast<unsigned char>('A' + col - 1), 12, 0};
+    touch_cells(25, 1, 20);
     flush_output();
     expect_screen_shown(t.shown());
     EXPECT_EQ(row_text(t.screen, 25).substr(0, 20), "ABCDEFGHIJKLMNOPQRST");
@@ -205,6 +207,7 @@ TEST(RendererOnEmulator, clearing_blanks_every_row_in_the_current_colours) {
     Rendered t(25, 80);
     print_text("before", Separator::end_line);
     for (int col = 1; col <= 10; ++col) console().cells[24][col - 1] = Cell{'x', 14, 0};
+    touch_cells(25, 1, 10);
     flush_output();
     console().bg = 4;
     set_text_colour(14);
@@ -221,12 +224,14 @@ TEST(RendererOnEmulator, cells_changed_a_few_columns_apart_keep_the_colours_of_t
     for (int col = 1; col <= 12; ++col)
         row[col - 1] = Cell{static_cast<unsigned char>('a' + col - 1), static_cast<std::uint8_t>(col),
                             static_cast<std::uint8_t>(col % 8)};
+    touch_cells(3, 1, 12);
     flush_output();
     expect_screen_shown(t.shown());
     // Changed cells with two and three unchanged ones between them.
     row[0].ch = 'X';
     row[3].ch = 'Y';
     row[7] = Cell{'Z', 20, 0};
+    touch_cells(3, 1, 8);
     flush_output();
     expect_screen_shown(t.shown());
 }
@@ -250,6 +255,7 @@ TEST(RendererOnEmulator, the_cell_after_a_glyph_outside_ascii_is_placed_explicit
     // from column 1 to column 4 the renderer jumps over the glyph.
     console().cells[0][0].ch = 'A';
     console().cells[0][3].ch = 'C';
+    touch_cells(1, 1, 4);
     flush_output();
     EXPECT_EQ(t.out.find(e_acute, glyph + 1), std::string::npos) << "the glyph is not written again";
     expect_screen_shown(t.shown());

@@ -18,17 +18,16 @@ namespace lpda {
 namespace {
 
 // The classic short busy pause before the keys typed so far are dropped;
-// here it lasts a fraction of a millisecond. The fuzz build leaves its
-// 200 000 steps out of the coverage count: they branch on nothing an input
-// decides, and counting them would make the pause the dearest part of a run.
-#if defined(__clang__)
-__attribute__((no_sanitize("coverage"), noinline))
-#endif
+// here it lasts a fraction of a millisecond. The fuzz build (the usual
+// FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION) leaves it out: its 200 000 steps
+// branch on nothing an input decides, and would be the dearest part of a run.
 void busy_pause() {
+#if !defined(FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
     volatile int pause_step = 0;
     for (int round = 0; round < 200; ++round)
         for (int step = 0; step < 1000; ++step) pause_step = step;
     static_cast<void>(pause_step);
+#endif
 }
 
 void put_hex4(std::uint16_t n) {

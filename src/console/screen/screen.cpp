@@ -34,6 +34,7 @@ Cell blank_cell(const Console& c) {
 void scroll_text_window(Console& c) {
     for (int r = 0; r + 1 < text_window_rows; ++r) c.cells[r] = c.cells[r + 1];
     c.cells[text_window_rows - 1].fill(blank_cell(c));
+    scroll_touched();
     transport().events.push_back(
         {ScreenEvent::Kind::scroll, static_cast<std::uint8_t>(c.fg), static_cast<std::uint8_t>(c.bg)});
 }
@@ -62,6 +63,7 @@ void put_char(unsigned char ch) {
     Cell& cell = c.cells[c.row - 1][c.col - 1];
     cell = blank_cell(c);
     cell.ch = ch;
+    touch_cells(c.row, c.col, c.col);
     ++c.col;
 }
 
@@ -86,6 +88,7 @@ void clear_screen() {
     Console& c = console();
     if (c.destination == Destination::stream) return;
     for (auto& r : c.cells) r.fill(blank_cell(c));
+    touch_rows(1, screen_rows);
     c.row = 1;
     c.col = 1;
     transport().events.push_back(

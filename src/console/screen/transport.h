@@ -6,6 +6,7 @@
 // the user sees.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -14,13 +15,24 @@
 
 namespace lpda {
 
+// The columns of one screen row written since the terminal was last brought
+// in step; none while first > last.
+struct TouchedColumns {
+    int first = screen_columns + 1;
+    int last = 0;
+};
+
 struct Transport {
     // From the start of a run to its end output is sent; before and after it
     // is dropped.
     bool sending = false;
     std::string stream_bytes;         // stream output not yet written
     std::vector<ScreenEvent> events;  // screen events not yet rendered
-    int pending_bells = 0;            // bells to sound at the next rendering
+    // Where the screen model wrote, row by row: the renderer looks for
+    // changed cells there alone, as curses keeps each line's first and last
+    // changed character. A repaint looks everywhere.
+    std::array<TouchedColumns, screen_rows> touched{};
+    int pending_bells = 0;  // bells to sound at the next rendering
     // The terminal cursor is shown only while the line editor waits.
     bool cursor_shown = false;
     KnownTerminal known;  // what the terminal shows (the renderer's)
@@ -30,5 +42,15 @@ Transport& transport();
 
 // Forgets everything: nothing pending, nothing known of the terminal.
 void reset_transport();
+
+// Columns first..last of screen row `row` (1-based) were written.
+void touch_cells(int row, int first, int last);
+// Every cell of rows first_row..last_row was written.
+void touch_rows(int first_row, int last_row);
+// The text window moved up a row: what was touched moves with its cells, and
+// the row that came in at the bottom is touched whole.
+void scroll_touched();
+// The terminal has been brought in step: nothing is touched.
+void clear_touched();
 
 }  // namespace lpda

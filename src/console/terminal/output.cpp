@@ -47,7 +47,8 @@ void flush_output() {
         write_stream_bytes(t);
         return;
     }
-    std::string bytes;
+    static std::string bytes;  // kept from one update to the next, as the renderer's
+    bytes.clear();
     render_update(t, c, bytes);
     if (!bytes.empty()) write_terminal(bytes);
 }

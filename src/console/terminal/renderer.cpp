@@ -31,8 +31,6 @@ bool same_cells(const Cell* a, const Cell* b, int count) {
     return std::memcmp(a, b, sizeof(Cell) * static_cast<std::size_t>(count)) == 0;
 }
 
-bool same_row(const ScreenRow& a, const ScreenRow& b) { return same_cells(a.data(), b.data(), screen_columns); }
-
 // Every cell of the row the same (each equals the one after it).
 bool uniform_row(const ScreenRow& row) { return same_cells(&row[0], &row[1], screen_columns - 1); }
 
@@ -250,19 +248,22 @@ bool step_right_over_gap(KnownTerminal& v, std::string& out, const ScreenRow& mo
     return true;
 }
 
-void draw_row(KnownTerminal& v, const Console& c, std::string& out, int srow) {
+// Writes the cells of screen row `srow` among columns first..last that differ
+// from what the terminal shows.
+void draw_row(KnownTerminal& v, const Console& c, std::string& out, int srow, int first, int last) {
     const ScreenRow& model = c.cells[srow - 1];
     ScreenRow& shown = v.shown[srow - 1];
-    // Most updates change a row or two: the others are passed over at once.
-    if (same_row(model, shown)) return;
-    const int trow = srow - v.top + 1;
     const int vc = visible_cols(v);
     const int shift = v.left - 1;  // terminal column tc shows screen column tc + shift
-    int tc = 1;
-    for (;;) {
-        tc = next_changed_column(model, shown, tc + shift, vc + shift) - shift;
-        if (tc > vc) break;
-        const int col = tc + shift;
+    const int from = std::max(first, 1 + shift);
+    const int to = std::min(last, vc + shift);
+    // Most rows an update touches hold what they held: one comparison each.
+    if (from > to || same_cells(&model[from - 1], &shown[from - 1], to - from + 1)) return;
+    const int trow = srow - v.top + 1;
+    for (int col = from;; ++col) {
+        col = next_changed_column(model, shown, col, to);
+        if (col > to) break;
+        const int tc = col - shift;
         // Reach the changed cell: by writing a short gap on the same row, or by CUP.
         if (!step_right_over_gap(v, out, model, trow, tc, shift)) place_terminal_cursor(v, out, trow, tc);
         const Cell& cell = model[col - 1];
@@ -276,7 +277,6 @@ void draw_row(KnownTerminal& v, const Console& c, std::string& out, int srow) {
         // of the row must not shift with it.
         if (tc >= vc || !is_ascii_glyph(cell.ch)) v.cur_known = false;
         else v.cur_col = tc + 1;
-        ++tc;
     }
 }
 
@@ -327,19 +327,28 @@ void render_invalidate(KnownTerminal& v) {
 
 void render_update(Transport& t, const Console& c, std::string& out) {
     KnownTerminal& v = t.known;
-    std::string body;
+    // One buffer for every update (there is one console and no other
+    // thread): most updates are a few bytes, and none allocates anew.
+    static std::string body;
+    body.clear();
     if (!v.region_set && full_height(v)) set_region(v, body);
     replay_events(v, t.events, body);
     follow_cursor(v, c);
+    const int last_row = std::min(screen_rows, v.top + visible_rows(v) - 1);
     if (!v.shown_valid) {
         const Cell blank = most_common_blank(c);
         clear_all(v, body, blank.fg, blank.bg);
+        for (int srow = v.top; srow <= last_row; ++srow) draw_row(v, c, body, srow, 1, screen_columns);
+    } else {
+        // Only where the screen model wrote can a cell differ from what the
+        // terminal shows. The rows out of view are not drawn: bringing them
+        // into view repaints.
+        for (int srow = v.top; srow <= last_row; ++srow) {
+            const TouchedColumns& span = t.touched[srow - 1];
+            if (span.first <= span.last) draw_row(v, c, body, srow, span.first, span.last);
+        }
     }
-    // An update that changed no cell (the cursor moved, a key was read)
-    // needs no look at the rows one by one.
-    const bool cells_changed = std::memcmp(c.cells.data(), v.shown.data(), sizeof(ScreenCells)) != 0;
-    const int last = std::min(screen_rows, v.top + visible_rows(v) - 1);
-    for (int srow = v.top; cells_changed && srow <= last; ++srow) draw_row(v, c, body, srow);
+    clear_touched();
 
     // The cursor is hidden while the screen is written.
     if (!body.empty() && v.cursor_visible) {
