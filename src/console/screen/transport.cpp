@@ -1,7 +1,6 @@
 // The one transport record.
 #include "console/screen/transport.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace lpda {
@@ -25,12 +24,6 @@ void reset_transport() {
     t.events = std::move(events);
 }
 
-void touch_cells(int row, int first, int last) {
-    TouchedColumns& span = transport().touched[row - 1];
-    span.first = std::min(span.first, first);
-    span.last = std::max(span.last, last);
-}
-
 void touch_rows(int first_row, int last_row) {
     for (int row = first_row; row <= last_row; ++row) transport().touched[row - 1] = {1, screen_columns};
 }
@@ -40,7 +33,5 @@ void scroll_touched() {
     for (int r = 0; r + 1 < text_window_rows; ++r) touched[r] = touched[r + 1];
     touched[text_window_rows - 1] = {1, screen_columns};
 }
-
-void clear_touched() { transport().touched.fill(TouchedColumns{}); }
 
 }  // namespace lpda

@@ -3,6 +3,7 @@
 #include "console/terminal/renderer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -22,17 +23,34 @@ bool full_height(const KnownTerminal& v) { return v.rows >= screen_rows; }
 // With 24 rows the terminal's own scroll of its whole screen is the text
 // window's scroll (row 25 is not shown); with 25 the scroll region does it.
 bool scrolls_text_window(const KnownTerminal& v) { return v.rows >= text_window_rows; }
+// A shorter terminal whose last row shows row 24 scrolls as the text window
+// does too (the rows above it move up, a blank row comes in at the bottom).
+bool scroll_is_text_window_scroll(const KnownTerminal& v) {
+    return scrolls_text_window(v) || v.top + visible_rows(v) - 1 == text_window_rows;
+}
 
 // A cell's bytes are its value (no padding), so a row compares equal as a
 // block of memory exactly when every cell does.
 static_assert(std::has_unique_object_representations_v<Cell>);
 
+// Compared eight bytes at a time in the loop itself, not by a call to
+// memcmp: the renderer compares on every update, and under the fuzz build's
+// sanitizers each such call first checks both ranges byte by byte.
 bool same_cells(const Cell* a, const Cell* b, int count) {
-    return std::memcmp(a, b, sizeof(Cell) * static_cast<std::size_t>(count)) == 0;
+    const auto* pa = reinterpret_cast<const unsigned char*>(a);
+    const auto* pb = reinterpret_cast<const unsigned char*>(b);
+    std::size_t n = sizeof(Cell) * static_cast<std::size_t>(count);
+    for (; n >= 8; n -= 8, pa += 8, pb += 8) {
+        std::uint64_t wa = 0;
+        std::uint64_t wb = 0;
+        std::memcpy(&wa, pa, 8);
+        std::memcpy(&wb, pb, 8);
+        if (wa != wb) return false;
+    }
+    for (; n > 0; --n, ++pa, ++pb)
+        if (*pa != *pb) return false;
+    return true;
 }
-
-// Every cell of the row the same (each equals the one after it).
-bool uniform_row(const ScreenRow& row) { return same_cells(&row[0], &row[1], screen_columns - 1); }
 
 // Every cell of the rows set to `cell`: the first row cell by cell, the others
 // copied from it.
@@ -139,7 +157,7 @@ void clear_all(KnownTerminal& v, std::string& out, int fg, int bg) {
 void scroll_shown(KnownTerminal& v, std::string& out, const ScreenEvent& e, int count) {
     if (v.background_colour_erase) sgr(v, out, e.fg, e.bg);
     else reset_colours(v, out);
-    place_terminal_cursor(v, out, text_window_rows, 1);
+    place_terminal_cursor(v, out, text_window_rows - v.top + 1, 1);
     for (int i = 0; i < count; ++i) {
         out.push_back('\n');
         for (int r = 0; r + 1 < text_window_rows; ++r) v.shown[r] = v.shown[r + 1];
@@ -159,9 +177,9 @@ void replay_events(KnownTerminal& v, std::vector<ScreenEvent>& events, std::stri
         while (j < events.size() && events[j].kind == ScreenEvent::Kind::scroll && events[j].fg == e.fg &&
                events[j].bg == e.bg)
             ++j;
-        // A scroll only shifts what a terminal of 24 rows or more shows; a
-        // shorter one is drawn again from the cells.
-        if (v.shown_valid && scrolls_text_window(v)) scroll_shown(v, out, e, static_cast<int>(j - i));
+        // A scroll shifts what the terminal shows when its own scroll is the
+        // text window's; otherwise the rows are drawn again from the cells.
+        if (v.shown_valid && scroll_is_text_window_scroll(v)) scroll_shown(v, out, e, static_cast<int>(j - i));
         else v.shown_valid = false;
         i = j;
     }
@@ -187,25 +205,30 @@ void follow_cursor(KnownTerminal& v, const Console& c) {
     }
 }
 
-// A repaint clears in the colours most blank cells have, so that as few
-// cells as possible are written again.
-Cell most_common_blank(const Console& c) {
+// A repaint clears in the colours most blank cells it shows have, so that as
+// few cells as possible are written again.
+Cell most_common_blank(const KnownTerminal& v, const Console& c) {
     int counts[32][8] = {};
     Cell best{' ', static_cast<std::uint8_t>(c.fg), static_cast<std::uint8_t>(c.bg)};
     int best_count = 0;
-    for (const auto& row : c.cells) {
+    const int last_row = std::min(screen_rows, v.top + visible_rows(v) - 1);
+    const int first_col = v.left;
+    const int cols = visible_cols(v);
+    for (int srow = v.top; srow <= last_row; ++srow) {
+        const Cell* row = &c.cells[srow - 1][first_col - 1];
         // A row of one cell throughout (most blank rows) counts at once: its
         // one colour pair is the only count that moves, as cell by cell.
-        if (uniform_row(row)) {
+        if (same_cells(row, row + 1, cols - 1)) {
             if (row[0].ch != ' ') continue;
-            const int n = counts[row[0].fg & 31][row[0].bg & 7] += screen_columns;
+            const int n = counts[row[0].fg & 31][row[0].bg & 7] += cols;
             if (n > best_count) {
                 best_count = n;
                 best = row[0];
             }
             continue;
         }
-        for (const Cell& cell : row) {
+        for (int i = 0; i < cols; ++i) {
+            const Cell& cell = row[i];
             if (cell.ch != ' ') continue;
             const int n = ++counts[cell.fg & 31][cell.bg & 7];
             if (n > best_count) {
@@ -336,19 +359,23 @@ void render_update(Transport& t, const Console& c, std::string& out) {
     follow_cursor(v, c);
     const int last_row = std::min(screen_rows, v.top + visible_rows(v) - 1);
     if (!v.shown_valid) {
-        const Cell blank = most_common_blank(c);
+        const Cell blank = most_common_blank(v, c);
         clear_all(v, body, blank.fg, blank.bg);
-        for (int srow = v.top; srow <= last_row; ++srow) draw_row(v, c, body, srow, 1, screen_columns);
+        for (int srow = v.top; srow <= last_row; ++srow) {
+            draw_row(v, c, body, srow, 1, screen_columns);
+            t.touched[srow - 1] = TouchedColumns{};
+        }
     } else {
         // Only where the screen model wrote can a cell differ from what the
-        // terminal shows. The rows out of view are not drawn: bringing them
-        // into view repaints.
+        // terminal shows. The rows out of view are not drawn (bringing them
+        // into view repaints) and keep their marks.
         for (int srow = v.top; srow <= last_row; ++srow) {
-            const TouchedColumns& span = t.touched[srow - 1];
-            if (span.first <= span.last) draw_row(v, c, body, srow, span.first, span.last);
+            TouchedColumns& span = t.touched[srow - 1];
+            if (span.first > span.last) continue;
+            draw_row(v, c, body, srow, span.first, span.last);
+            span = TouchedColumns{};
         }
     }
-    clear_touched();
 
     // The cursor is hidden while the screen is written.
     if (!body.empty() && v.cursor_visible) {
