@@ -158,11 +158,9 @@ void scroll_shown(KnownTerminal& v, std::string& out, const ScreenEvent& e, int 
     if (v.background_colour_erase) sgr(v, out, e.fg, e.bg);
     else reset_colours(v, out);
     place_terminal_cursor(v, out, text_window_rows - v.top + 1, 1);
-    for (int i = 0; i < count; ++i) {
-        out.push_back('\n');
-        for (int r = 0; r + 1 < text_window_rows; ++r) v.shown[r] = v.shown[r + 1];
-        v.shown[text_window_rows - 1].fill(erased_cell(v, e.fg, e.bg));
-    }
+    out.append(static_cast<std::size_t>(count), '\n');
+    std::copy(v.shown.begin() + count, v.shown.begin() + text_window_rows, v.shown.begin());
+    for (int r = text_window_rows - count; r < text_window_rows; ++r) v.shown[r].fill(erased_cell(v, e.fg, e.bg));
 }
 
 void replay_events(KnownTerminal& v, std::vector<ScreenEvent>& events, std::string& out) {
@@ -178,8 +176,12 @@ void replay_events(KnownTerminal& v, std::vector<ScreenEvent>& events, std::stri
                events[j].bg == e.bg)
             ++j;
         // A scroll shifts what the terminal shows when its own scroll is the
-        // text window's; otherwise the rows are drawn again from the cells.
-        if (v.shown_valid && scroll_is_text_window_scroll(v)) scroll_shown(v, out, e, static_cast<int>(j - i));
+        // text window's; otherwise the rows are drawn again from the cells,
+        // as they are when the scrolls would move every row in view out of
+        // it (a long schedule in one update): every row is new either way.
+        const int count = static_cast<int>(j - i);
+        if (v.shown_valid && scroll_is_text_window_scroll(v) && count < std::min(visible_rows(v), text_window_rows))
+            scroll_shown(v, out, e, count);
         else v.shown_valid = false;
         i = j;
     }
