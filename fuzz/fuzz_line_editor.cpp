@@ -79,8 +79,9 @@ void report_screen(const ScreenCells& before, const std::string& text, int start
 // moved up by `scrolled` rows in front of the answer, the answer's
 // characters, blanks behind it; every cell in the colours the harness never
 // changes.
-ScreenCells expected_window(const ScreenCells& before, int scrolled, int start, const std::string& text) {
-    ScreenCells expected{};
+void expected_window(ScreenCells& expected, const ScreenCells& before, int scrolled, int start,
+                     const std::string& text) {
+    expected = ScreenCells{};
     const int shift = scrolled * screen_columns;
     for (int r = 0; r < text_window_rows; ++r) {
         const int first = r * screen_columns;
@@ -98,7 +99,6 @@ ScreenCells expected_window(const ScreenCells& before, int scrolled, int start, 
         const int i = start + static_cast<int>(k);
         expected[i / screen_columns][i % screen_columns].ch = static_cast<unsigned char>(text[k]);
     }
-    return expected;
 }
 
 void check_screen(const ScreenCells& before, int row_before, int col_before, const std::string& text) {
@@ -115,7 +115,8 @@ void check_screen(const ScreenCells& before, int row_before, int col_before, con
     }
     // One comparison of the window in the usual case; the cell that differs
     // is looked for only to report it.
-    const ScreenCells expected = expected_window(before, moved / screen_columns, start_after, text);
+    static ScreenCells expected;  // not on the stack, as the screen before the answer
+    expected_window(expected, before, moved / screen_columns, start_after, text);
     if (std::memcmp(expected.data(), c.cells.data(), sizeof(ScreenRow) * text_window_rows) != 0) {
         for (int i = 0; i < window_cells; ++i) {
             const Cell& want = expected[i / screen_columns][i % screen_columns];
@@ -172,9 +173,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
+    // The screen before each answer; kept here, not on the stack, where the
+    // sanitizer would mark and clear its 6 000 bytes for every answer.
+    static ScreenCells before;
     for (int answer = 0;; ++answer) {
-        put_repeated(static_cast<unsigned char>('A' + answer % 26), data[2 + answer % 4] % 100);
-        const ScreenCells before = console().cells;
+        {
+            // The new line behind the last answer and the next prompt reach
+            // the terminal in one update.
+            SingleUpdate batch;
+            if (answer > 0) new_line();
+            put_repeated(static_cast<unsigned char>('A' + answer % 26), data[2 + answer % 4] % 100);
+        }
+        before = console().cells;
         const int row_before = console().row;
         const int col_before = console().col;
         output.clear();
@@ -213,6 +223,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // A redirected output gets the answer once, when it is complete.
             fuzz_require(output == text, "the stream did not get the answer, once, on Enter");
         }
-        new_line();
     }
 }

@@ -156,6 +156,7 @@ void run_model_action(Line& line, Op op) {
 
 std::vector<ModelKey> terminal_keys(std::string_view bytes) {
     std::vector<ModelKey> keys;
+    keys.reserve(bytes.size());  // at most a key a byte
     std::string pending;
     std::size_t pos = 0;
     for (;;) {
@@ -179,6 +180,7 @@ std::vector<ModelKey> terminal_keys(std::string_view bytes) {
 
 std::vector<ModelKey> redirected_keys(std::string_view bytes) {
     std::vector<ModelKey> keys;
+    keys.reserve(bytes.size());
     bool after_cr = false;
     for (char ch : bytes) {
         const auto b = static_cast<unsigned char>(ch);
