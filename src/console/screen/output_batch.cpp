@@ -1,5 +1,5 @@
-// The depth of the open print operations and batches, and the sink that is
-// called when they close.
+// What is done when a batch or an operation closes that sends: the sink the
+// terminal layer installs, and the output an ending exception leaves held.
 #include "console/screen/output_batch.h"
 
 #include <exception>
@@ -11,22 +11,8 @@ namespace lpda {
 
 namespace {
 
-int batch_depth = 0;      // open batches and operations
-int operation_depth = 0;  // open print operations
 OutputSink sink;
 HeldOutput held = HeldOutput::none;
-
-// The exceptions under way when the outermost batch or operation opened.
-int exceptions_at_outermost = 0;
-
-// The count a batch or operation opening now starts from. Only the outermost
-// asks for it (a thread-local look-up, and an operation opens for every
-// character): an exception that is thrown and caught inside the outermost
-// one counts the same.
-int exceptions_at_opening() {
-    if (batch_depth == 0) exceptions_at_outermost = std::uncaught_exceptions();
-    return exceptions_at_outermost;
-}
 
 // A batch or operation closed while an exception that ends the run unwinds.
 bool unwinding(int exceptions_at_start) { return std::uncaught_exceptions() > exceptions_at_start; }
@@ -52,36 +38,25 @@ HeldOutput take_output_held_by_ending() {
     return h;
 }
 
-SingleUpdate::SingleUpdate() : exceptions_at_start_(exceptions_at_opening()) { ++batch_depth; }
+int open_outermost() {
+    open_output.exceptions_at_outermost = std::uncaught_exceptions();
+    return open_output.exceptions_at_outermost;
+}
 
-// A batch or operation closed inside another that goes on sends nothing, and
-// what an unwinding exception leaves held is decided by the first one that
-// would send: the outermost, or the operation that closes inside a batch.
-// Those alone ask whether an exception unwinds.
-SingleUpdate::~SingleUpdate() {
-    --batch_depth;
-    if (batch_depth > 0) return;
-    if (unwinding(exceptions_at_start_)) {
+void close_sending_batch(int exceptions_at_start) {
+    if (unwinding(exceptions_at_start)) {
         if (held == HeldOutput::none) held = HeldOutput::batch;
         return;
     }
     outermost_closed();
 }
 
-PrintOperation::PrintOperation() : exceptions_at_start_(exceptions_at_opening()) {
-    ++batch_depth;
-    ++operation_depth;
-}
-
-PrintOperation::~PrintOperation() {
-    --operation_depth;
-    --batch_depth;
-    if (batch_depth > 0 && operation_depth > 0) return;
-    if (unwinding(exceptions_at_start_)) {
+void close_sending_operation(int exceptions_at_start) {
+    if (unwinding(exceptions_at_start)) {
         held = HeldOutput::operation;
         return;
     }
-    if (batch_depth == 0) {
+    if (open_output.batches == 0) {
         outermost_closed();
     } else if (sink.operation_closed_in_batch) {
         sink.operation_closed_in_batch();

@@ -18,9 +18,35 @@
 
 namespace lpda {
 
+// How many batches and operations are open (an operation counts as both),
+// and the exceptions under way when the outermost opened. An operation
+// opens for every character, so opening and closing one inside another is
+// done here, inline; the rest in output_batch.cpp.
+struct OpenOutput {
+    int batches = 0;
+    int operations = 0;
+    int exceptions_at_outermost = 0;
+};
+inline OpenOutput open_output;
+
+// The outermost batch or operation opens: the exceptions under way now.
+int open_outermost();
+// A batch or an operation closes that sends (or, while an exception
+// unwinds, leaves its output held).
+void close_sending_batch(int exceptions_at_start);
+void close_sending_operation(int exceptions_at_start);
+
+// Only the outermost batch or operation, and an operation that closes inside
+// a batch, ask whether an exception unwinds (a thread-local look-up): an
+// exception thrown and caught inside the outermost counts the same.
 struct SingleUpdate {
-    SingleUpdate();
-    ~SingleUpdate();
+    SingleUpdate()
+        : exceptions_at_start_(open_output.batches == 0 ? open_outermost() : open_output.exceptions_at_outermost) {
+        ++open_output.batches;
+    }
+    ~SingleUpdate() {
+        if (--open_output.batches == 0) close_sending_batch(exceptions_at_start_);
+    }
     SingleUpdate(const SingleUpdate&) = delete;
     SingleUpdate& operator=(const SingleUpdate&) = delete;
 
@@ -29,8 +55,15 @@ struct SingleUpdate {
 };
 
 struct PrintOperation {
-    PrintOperation();
-    ~PrintOperation();
+    PrintOperation()
+        : exceptions_at_start_(open_output.batches == 0 ? open_outermost() : open_output.exceptions_at_outermost) {
+        ++open_output.batches;
+        ++open_output.operations;
+    }
+    ~PrintOperation() {
+        --open_output.batches;
+        if (--open_output.operations == 0 || open_output.batches == 0) close_sending_operation(exceptions_at_start_);
+    }
     PrintOperation(const PrintOperation&) = delete;
     PrintOperation& operator=(const PrintOperation&) = delete;
 

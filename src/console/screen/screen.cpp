@@ -7,11 +7,6 @@
 
 namespace lpda {
 
-Console& console() {
-    static Console the_console;
-    return the_console;
-}
-
 void reset_console(Destination destination) {
     Console& c = console();
     c = Console{};

@@ -29,7 +29,8 @@ struct Console {
     CursorShape cursor_shape = CursorShape::underline;
 };
 
-Console& console();
+inline Console the_console;
+inline Console& console() { return the_console; }
 
 // Puts the console back to its start with the given destination.
 void reset_console(Destination destination);

@@ -5,11 +5,6 @@
 
 namespace lpda {
 
-Transport& transport() {
-    static Transport the_transport;
-    return the_transport;
-}
-
 void reset_transport() {
     Transport& t = transport();
     // The buffers keep their storage from one run to the next, so that a run

@@ -38,7 +38,8 @@ struct Transport {
     KnownTerminal known;  // what the terminal shows (the renderer's)
 };
 
-Transport& transport();
+inline Transport the_transport;
+inline Transport& transport() { return the_transport; }
 
 // Forgets everything: nothing pending, nothing known of the terminal.
 void reset_transport();
