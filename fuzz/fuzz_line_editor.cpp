@@ -27,6 +27,7 @@
 // 255-character limit, the 16-character groups and the edit position's moves
 // to account; and the library is built with the standard library's bounds
 // checks, so an edit position outside the text stops the run where it is used.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -101,6 +102,27 @@ void expected_window(ScreenCells& expected, const ScreenCells& before, int scrol
     }
 }
 
+// Whether rows 1 to 24 stand as expected_window has them, compared a range
+// at a time: the cells moved up in front of the answer, the cells blanked
+// there by the scroll, the answer, the blanks behind it.
+bool window_as_expected(const ScreenCells& before, int scrolled, int start, const std::string& text) {
+    static const ScreenCells blank{};
+    const Cell* now = console().cells[0].data();
+    const Cell* old = before[0].data();
+    const Cell* none = blank[0].data();
+    const auto same = [](const Cell* a, const Cell* b, int count) {
+        return count <= 0 || std::memcmp(a, b, sizeof(Cell) * static_cast<std::size_t>(count)) == 0;
+    };
+    const int shift = scrolled * screen_columns;
+    const int kept = std::max(0, std::min(start, window_cells - shift));
+    if (!same(now, old + shift, kept) || !same(now + kept, none + kept, start - kept)) return false;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (!(now[static_cast<std::size_t>(start) + k] == Cell{static_cast<unsigned char>(text[k])})) return false;
+    }
+    const int behind = start + static_cast<int>(text.size());
+    return same(now + behind, none + behind, window_cells - behind);
+}
+
 void check_screen(const ScreenCells& before, int row_before, int col_before, const std::string& text) {
     const Console& c = console();
     fuzz_require(c.row >= 1 && c.row <= text_window_rows, "the cursor left the text window");
@@ -113,11 +135,11 @@ void check_screen(const ScreenCells& before, int row_before, int col_before, con
         report_screen(before, text, start_before, start_after);
         fuzz_fail("the cursor does not stand behind the answer's last character");
     }
-    // One comparison of the window in the usual case; the cell that differs
-    // is looked for only to report it.
-    static ScreenCells expected;  // not on the stack, as the screen before the answer
-    expected_window(expected, before, moved / screen_columns, start_after, text);
-    if (std::memcmp(expected.data(), c.cells.data(), sizeof(ScreenRow) * text_window_rows) != 0) {
+    // A few comparisons of the window in the usual case; the whole expected
+    // window is made, and the cell that differs looked for, only to report it.
+    if (!window_as_expected(before, moved / screen_columns, start_after, text)) {
+        static ScreenCells expected;  // not on the stack, as the screen before the answer
+        expected_window(expected, before, moved / screen_columns, start_after, text);
         for (int i = 0; i < window_cells; ++i) {
             const Cell& want = expected[i / screen_columns][i % screen_columns];
             const Cell& got = c.cells[i / screen_columns][i % screen_columns];

@@ -27,6 +27,8 @@ Cell blank_cell(const Console& c) {
 // Rows 1..24 move up one row; row 24 becomes blank in the current colours;
 // row 25 stays.
 void scroll_text_window(Console& c) {
+    // Row by row: each copy is then of rows apart (a move of the whole block
+    // is a byte loop under the fuzz build's address sanitizer).
     for (int r = 0; r + 1 < text_window_rows; ++r) c.cells[r] = c.cells[r + 1];
     c.cells[text_window_rows - 1].fill(blank_cell(c));
     scroll_touched();

@@ -3,6 +3,7 @@
 #include "console/terminal/renderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -159,7 +160,7 @@ void scroll_shown(KnownTerminal& v, std::string& out, const ScreenEvent& e, int 
     else reset_colours(v, out);
     place_terminal_cursor(v, out, text_window_rows - v.top + 1, 1);
     out.append(static_cast<std::size_t>(count), '\n');
-    std::copy(v.shown.begin() + count, v.shown.begin() + text_window_rows, v.shown.begin());
+    for (int r = 0; r + count < text_window_rows; ++r) v.shown[r] = v.shown[r + count];  // row by row, as the screen's
     for (int r = text_window_rows - count; r < text_window_rows; ++r) v.shown[r].fill(erased_cell(v, e.fg, e.bg));
 }
 
@@ -360,6 +361,7 @@ void render_update(Transport& t, const Console& c, std::string& out) {
     replay_events(v, t.events, body);
     follow_cursor(v, c);
     const int last_row = std::min(screen_rows, v.top + visible_rows(v) - 1);
+    const std::uint32_t rows_in_view = ((std::uint32_t{1} << (last_row - v.top + 1)) - 1) << (v.top - 1);
     if (!v.shown_valid) {
         const Cell blank = most_common_blank(v, c);
         clear_all(v, body, blank.fg, blank.bg);
@@ -369,15 +371,16 @@ void render_update(Transport& t, const Console& c, std::string& out) {
         }
     } else {
         // Only where the screen model wrote can a cell differ from what the
-        // terminal shows. The rows out of view are not drawn (bringing them
-        // into view repaints) and keep their marks.
-        for (int srow = v.top; srow <= last_row; ++srow) {
+        // terminal shows, row by row from the top. The rows out of view are
+        // not drawn (bringing them into view repaints) and keep their marks.
+        for (std::uint32_t rows = t.touched_rows & rows_in_view; rows != 0; rows &= rows - 1) {
+            const int srow = std::countr_zero(rows) + 1;
             TouchedColumns& span = t.touched[srow - 1];
-            if (span.first > span.last) continue;
             draw_row(v, c, body, srow, span.first, span.last);
             span = TouchedColumns{};
         }
     }
+    t.touched_rows &= ~rows_in_view;
 
     // The cursor is hidden while the screen is written.
     if (!body.empty() && v.cursor_visible) {
