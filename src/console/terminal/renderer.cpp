@@ -60,7 +60,13 @@ void fill_rows(ScreenCells& rows, Cell cell) {
     for (std::size_t r = 1; r < rows.size(); ++r) rows[r] = rows[0];
 }
 
-void append_number(std::string& out, int n) { out += std::to_string(n); }
+// The decimal digits of n >= 0, straight into `out` (no string of their own:
+// rows, columns and colour codes go out on every update).
+void append_number(std::string& out, int n) {
+    int scale = 1;
+    while (n / scale >= 10) scale *= 10;
+    for (; scale > 0; scale /= 10) out.push_back(static_cast<char>('0' + n / scale % 10));
+}
 
 void cup(KnownTerminal& v, std::string& out, int trow, int tcol) {
     out += "\x1b[";
