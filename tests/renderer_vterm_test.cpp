@@ -7,7 +7,6 @@
 
 #include <sstream>
 #include <string>
-#include <utility>
 
 #include "console/run/console_session.h"
 #include "console/screen/cp437.h"
@@ -202,31 +201,6 @@ TEST(RendererOnEmulator, a_24_row_terminal_scrolls_itself_and_draws_only_the_new
         print_text("line " + std::to_string(line), Separator::end_line);
     }
     expect_model_shown(t.shown(), 1, 24, 80);
-}
-
-TEST(RendererOnEmulator, a_shorter_terminal_showing_row_24_at_its_foot_scrolls_itself_too) {
-    // Its rows show rows 24 - rows + 1 to 24 of the screen: its own scroll
-    // moves them up as the text window does, and only the new row is drawn.
-    for (const auto& [rows, cols] : {std::pair{20, 60}, std::pair{10, 40}}) {
-        SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(cols));
-        Rendered t(rows, cols);
-        clear_screen();
-        set_text_colour(14);
-        for (int line = 1; line <= 24; ++line) print_text("line " + std::to_string(line), Separator::end_line);
-        const int top = text_window_rows - rows + 1;
-        expect_model_shown(t.shown(), top, rows, cols);
-        const std::size_t before = t.out.size();
-        print_text("line 25", Separator::end_line);
-        const std::string scroll = t.out.substr(before);
-        EXPECT_LE(scroll.size(), 20u) << "bytes for one scroll";
-        EXPECT_EQ(scroll.find("\x1b[2J"), std::string::npos);
-        expect_model_shown(t.shown(), top, rows, cols);
-        for (int line = 26; line <= 60; ++line) {
-            console().bg = line % 8;
-            print_text("line " + std::to_string(line) + std::string(line % 3 * 10, '.'), Separator::end_line);
-        }
-        expect_model_shown(t.shown(), top, rows, cols);
-    }
 }
 
 TEST(RendererOnEmulator, clearing_blanks_every_row_in_the_current_colours) {

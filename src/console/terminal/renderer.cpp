@@ -24,11 +24,6 @@ bool full_height(const KnownTerminal& v) { return v.rows >= screen_rows; }
 // With 24 rows the terminal's own scroll of its whole screen is the text
 // window's scroll (row 25 is not shown); with 25 the scroll region does it.
 bool scrolls_text_window(const KnownTerminal& v) { return v.rows >= text_window_rows; }
-// A shorter terminal whose last row shows row 24 scrolls as the text window
-// does too (the rows above it move up, a blank row comes in at the bottom).
-bool scroll_is_text_window_scroll(const KnownTerminal& v) {
-    return scrolls_text_window(v) || v.top + visible_rows(v) - 1 == text_window_rows;
-}
 
 // A cell's bytes are its value (no padding), so a row compares equal as a
 // block of memory exactly when every cell does.
@@ -164,10 +159,13 @@ void clear_all(KnownTerminal& v, std::string& out, int fg, int bg) {
 void scroll_shown(KnownTerminal& v, std::string& out, const ScreenEvent& e, int count) {
     if (v.background_colour_erase) sgr(v, out, e.fg, e.bg);
     else reset_colours(v, out);
-    place_terminal_cursor(v, out, text_window_rows - v.top + 1, 1);
+    place_terminal_cursor(v, out, text_window_rows, 1);
     out.append(static_cast<std::size_t>(count), '\n');
-    for (int r = 0; r + count < text_window_rows; ++r) v.shown[r] = v.shown[r + count];  // row by row, as the screen's
-    for (int r = text_window_rows - count; r < text_window_rows; ++r) v.shown[r].fill(erased_cell(v, e.fg, e.bg));
+    // The known rows move by the whole count at once, row by row (a move of
+    // the whole block is a byte loop under the fuzz build's address sanitizer).
+    const int moved = std::min(count, text_window_rows);
+    for (int r = 0; r + moved < text_window_rows; ++r) v.shown[r] = v.shown[r + moved];
+    for (int r = text_window_rows - moved; r < text_window_rows; ++r) v.shown[r].fill(erased_cell(v, e.fg, e.bg));
 }
 
 void replay_events(KnownTerminal& v, std::vector<ScreenEvent>& events, std::string& out) {
@@ -182,13 +180,9 @@ void replay_events(KnownTerminal& v, std::vector<ScreenEvent>& events, std::stri
         while (j < events.size() && events[j].kind == ScreenEvent::Kind::scroll && events[j].fg == e.fg &&
                events[j].bg == e.bg)
             ++j;
-        // A scroll shifts what the terminal shows when its own scroll is the
-        // text window's; otherwise the rows are drawn again from the cells,
-        // as they are when the scrolls would move every row in view out of
-        // it (a long schedule in one update): every row is new either way.
-        const int count = static_cast<int>(j - i);
-        if (v.shown_valid && scroll_is_text_window_scroll(v) && count < std::min(visible_rows(v), text_window_rows))
-            scroll_shown(v, out, e, count);
+        // A scroll only shifts what a terminal of 24 rows or more shows; a
+        // shorter one is drawn again from the cells.
+        if (v.shown_valid && scrolls_text_window(v)) scroll_shown(v, out, e, static_cast<int>(j - i));
         else v.shown_valid = false;
         i = j;
     }
@@ -214,30 +208,25 @@ void follow_cursor(KnownTerminal& v, const Console& c) {
     }
 }
 
-// A repaint clears in the colours most blank cells it shows have, so that as
-// few cells as possible are written again.
-Cell most_common_blank(const KnownTerminal& v, const Console& c) {
+// A repaint clears in the colours most blank cells have, so that as few
+// cells as possible are written again.
+Cell most_common_blank(const Console& c) {
     int counts[32][8] = {};
     Cell best{' ', static_cast<std::uint8_t>(c.fg), static_cast<std::uint8_t>(c.bg)};
     int best_count = 0;
-    const int last_row = std::min(screen_rows, v.top + visible_rows(v) - 1);
-    const int first_col = v.left;
-    const int cols = visible_cols(v);
-    for (int srow = v.top; srow <= last_row; ++srow) {
-        const Cell* row = &c.cells[srow - 1][first_col - 1];
+    for (const ScreenRow& row : c.cells) {
         // A row of one cell throughout (most blank rows) counts at once: its
         // one colour pair is the only count that moves, as cell by cell.
-        if (same_cells(row, row + 1, cols - 1)) {
+        if (same_cells(&row[0], &row[1], screen_columns - 1)) {
             if (row[0].ch != ' ') continue;
-            const int n = counts[row[0].fg & 31][row[0].bg & 7] += cols;
+            const int n = counts[row[0].fg & 31][row[0].bg & 7] += screen_columns;
             if (n > best_count) {
                 best_count = n;
                 best = row[0];
             }
             continue;
         }
-        for (int i = 0; i < cols; ++i) {
-            const Cell& cell = row[i];
+        for (const Cell& cell : row) {
             if (cell.ch != ' ') continue;
             const int n = ++counts[cell.fg & 31][cell.bg & 7];
             if (n > best_count) {
@@ -369,7 +358,7 @@ void render_update(Transport& t, const Console& c, std::string& out) {
     const int last_row = std::min(screen_rows, v.top + visible_rows(v) - 1);
     const std::uint32_t rows_in_view = ((std::uint32_t{1} << (last_row - v.top + 1)) - 1) << (v.top - 1);
     if (!v.shown_valid) {
-        const Cell blank = most_common_blank(v, c);
+        const Cell blank = most_common_blank(c);
         clear_all(v, body, blank.fg, blank.bg);
         for (int srow = v.top; srow <= last_row; ++srow) {
             draw_row(v, c, body, srow, 1, screen_columns);
