@@ -26,8 +26,9 @@
 //              print rules and print statements, the code-page glyphs, and
 //              the output batches, which only count (no I/O, no flushing);
 //              the transport record, where what the console produced waits
-//              for the terminal layer to send it, beside what the terminal is
-//              known to show.
+//              for the terminal layer to send it (the stream bytes, the
+//              screen events, the columns written on each row since the last
+//              update), beside what the terminal is known to show.
 //   numbers/   checked extended arithmetic, the number format, the number
 //              conversion and the text operations: no I/O.
 //   errors/    the error codes and messages, RunError, which raise_error
