@@ -20,21 +20,13 @@ void reset_transport() {
 }
 
 void touch_rows(int first_row, int last_row) {
-    Transport& t = transport();
-    for (int row = first_row; row <= last_row; ++row) {
-        t.touched[row - 1] = {1, screen_columns};
-        t.touched_rows |= std::uint32_t{1} << (row - 1);
-    }
+    for (int row = first_row; row <= last_row; ++row) transport().touched[row - 1] = {1, screen_columns};
 }
 
 void scroll_touched() {
-    Transport& t = transport();
-    for (int r = 0; r + 1 < text_window_rows; ++r) t.touched[r] = t.touched[r + 1];
-    t.touched[text_window_rows - 1] = {1, screen_columns};
-    // Rows 2 to 24 become rows 1 to 23; row 24 is new; row 25 stays.
-    constexpr std::uint32_t window = (std::uint32_t{1} << text_window_rows) - 1;
-    const std::uint32_t stays = t.touched_rows & ~window;
-    t.touched_rows = stays | ((t.touched_rows & window) >> 1) | (std::uint32_t{1} << (text_window_rows - 1));
+    auto& touched = transport().touched;
+    for (int r = 0; r + 1 < text_window_rows; ++r) touched[r] = touched[r + 1];
+    touched[text_window_rows - 1] = {1, screen_columns};
 }
 
 }  // namespace lpda

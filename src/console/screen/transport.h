@@ -7,7 +7,6 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,8 +32,7 @@ struct Transport {
     // changed cells there alone, as curses keeps each line's first and last
     // changed character. A repaint looks everywhere.
     std::array<TouchedColumns, screen_rows> touched{};
-    std::uint32_t touched_rows = 0;  // bit r - 1: row r has touched columns
-    int pending_bells = 0;           // bells to sound at the next rendering
+    int pending_bells = 0;  // bells to sound at the next rendering
     // The terminal cursor is shown only while the line editor waits.
     bool cursor_shown = false;
     KnownTerminal known;  // what the terminal shows (the renderer's)
@@ -48,9 +46,7 @@ void reset_transport();
 
 // Columns first..last of screen row `row` (1-based) were written.
 inline void touch_cells(int row, int first, int last) {
-    Transport& t = transport();
-    TouchedColumns& span = t.touched[row - 1];
-    t.touched_rows |= std::uint32_t{1} << (row - 1);
+    TouchedColumns& span = transport().touched[row - 1];
     if (first < span.first) span.first = first;
     if (last > span.last) span.last = last;
 }

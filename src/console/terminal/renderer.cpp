@@ -3,7 +3,6 @@
 #include "console/terminal/renderer.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -356,7 +355,6 @@ void render_update(Transport& t, const Console& c, std::string& out) {
     replay_events(v, t.events, body);
     follow_cursor(v, c);
     const int last_row = std::min(screen_rows, v.top + visible_rows(v) - 1);
-    const std::uint32_t rows_in_view = ((std::uint32_t{1} << (last_row - v.top + 1)) - 1) << (v.top - 1);
     if (!v.shown_valid) {
         const Cell blank = most_common_blank(c);
         clear_all(v, body, blank.fg, blank.bg);
@@ -366,16 +364,15 @@ void render_update(Transport& t, const Console& c, std::string& out) {
         }
     } else {
         // Only where the screen model wrote can a cell differ from what the
-        // terminal shows, row by row from the top. The rows out of view are
-        // not drawn (bringing them into view repaints) and keep their marks.
-        for (std::uint32_t rows = t.touched_rows & rows_in_view; rows != 0; rows &= rows - 1) {
-            const int srow = std::countr_zero(rows) + 1;
+        // terminal shows. The rows out of view are not drawn (bringing them
+        // into view repaints) and keep their marks.
+        for (int srow = v.top; srow <= last_row; ++srow) {
             TouchedColumns& span = t.touched[srow - 1];
+            if (span.first > span.last) continue;
             draw_row(v, c, body, srow, span.first, span.last);
             span = TouchedColumns{};
         }
     }
-    t.touched_rows &= ~rows_in_view;
 
     // The cursor is hidden while the screen is written.
     if (!body.empty() && v.cursor_visible) {
