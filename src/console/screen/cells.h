@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace lpda {
 
@@ -13,12 +14,22 @@ inline constexpr int text_window_rows = 24;  // rows 1..24 scroll; row 25 stays
 inline constexpr int zone_width = 14;
 inline constexpr int pending_wrap_column = screen_columns + 1;
 
+// Four bytes, the last always 0: a cell is then copied and compared as one
+// word (three-byte records are copied by a call under the fuzz build's
+// address sanitizer, which the renderer would make for every cell).
 struct Cell {
     unsigned char ch = ' ';
     std::uint8_t fg = 7;  // PC colour 0..31 (16..31 blink)
     std::uint8_t bg = 0;  // PC colour 0..7
-    friend bool operator==(const Cell&, const Cell&) = default;
+    std::uint8_t unused = 0;
+    friend bool operator==(const Cell& a, const Cell& b) { return word(a) == word(b); }
+    static std::uint32_t word(const Cell& cell) {
+        std::uint32_t w;
+        std::memcpy(&w, &cell, sizeof w);
+        return w;
+    }
 };
+static_assert(sizeof(Cell) == 4);
 
 using ScreenRow = std::array<Cell, screen_columns>;
 using ScreenCells = std::array<ScreenRow, screen_rows>;

@@ -8,8 +8,10 @@
 namespace lpda {
 
 void reset_console(Destination destination) {
+    // Copied from a record made once, not built anew cell by cell.
+    static const Console pristine{};
     Console& c = console();
-    c = Console{};
+    c = pristine;
     c.destination = destination;
 }
 

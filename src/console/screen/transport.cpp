@@ -10,11 +10,14 @@ void reset_transport() {
     // The buffers keep their storage from one run to the next, so that a run
     // frees what it allocates (the fuzz targets' leak check runs an input a
     // second time whenever the two counts differ).
+    // Copied from a record made once: a new one on the stack would build its
+    // 2 000 known cells one by one on every run.
+    static const Transport pristine{};
     std::string bytes = std::move(t.stream_bytes);
     std::vector<ScreenEvent> events = std::move(t.events);
     bytes.clear();
     events.clear();
-    t = Transport{};
+    t = pristine;
     t.stream_bytes = std::move(bytes);
     t.events = std::move(events);
 }

@@ -208,32 +208,52 @@ void follow_cursor(KnownTerminal& v, const Console& c) {
 }
 
 // A repaint clears in the colours most blank cells have, so that as few
-// cells as possible are written again.
+// cells as possible are written again: counted in reading order, the first
+// pair to pass the best count so far wins. While the blanks met are of one
+// pair only that pair's count moves, so they are added up first and counted
+// at once, with the same outcome; and cells equal to the last blank are
+// passed over four at a time, with two comparisons of eight bytes.
 Cell most_common_blank(const Console& c) {
     int counts[32][8] = {};
     Cell best{' ', static_cast<std::uint8_t>(c.fg), static_cast<std::uint8_t>(c.bg)};
     int best_count = 0;
-    for (const ScreenRow& row : c.cells) {
-        // A row of one cell throughout (most blank rows) counts at once: its
-        // one colour pair is the only count that moves, as cell by cell.
-        if (same_cells(&row[0], &row[1], screen_columns - 1)) {
-            if (row[0].ch != ' ') continue;
-            const int n = counts[row[0].fg & 31][row[0].bg & 7] += screen_columns;
-            if (n > best_count) {
-                best_count = n;
-                best = row[0];
+    Cell run = best;  // the blank last met; `pending` of its pair not yet counted
+    std::uint64_t run_pair_of_cells = 0;
+    int pending = 0;
+    const auto start_run = [&](const Cell& cell) {
+        if (pending > 0) {
+            const int total = counts[run.fg & 31][run.bg & 7] += pending;
+            if (total > best_count) {
+                best_count = total;
+                best = run;
             }
-            continue;
         }
-        for (const Cell& cell : row) {
-            if (cell.ch != ' ') continue;
-            const int n = ++counts[cell.fg & 31][cell.bg & 7];
-            if (n > best_count) {
-                best_count = n;
-                best = cell;
+        run = cell;
+        run_pair_of_cells = Cell::word(cell) * 0x1'0000'0001ULL;
+        pending = 0;
+    };
+    start_run(run);
+    for (const ScreenRow& row : c.cells) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(row.data());
+        int col = 0;
+        while (col < screen_columns) {
+            if (col + 4 <= screen_columns) {
+                std::uint64_t w[2];
+                std::memcpy(w, bytes + col * sizeof(Cell), sizeof w);
+                if (w[0] == run_pair_of_cells && w[1] == run_pair_of_cells) {
+                    pending += 4;
+                    col += 4;
+                    continue;
+                }
             }
+            const Cell& cell = row[col];
+            ++col;
+            if (cell.ch != ' ') continue;
+            if (!(cell == run)) start_run(cell);
+            ++pending;
         }
     }
+    start_run(run);
     return best;
 }
 
