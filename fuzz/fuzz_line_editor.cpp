@@ -9,7 +9,8 @@
 // answers in turn (80 leaves the cursor in the pending-wrap column, more
 // wraps the prompt); the rest are the keys.
 //
-// The check after every answer. The screen cannot be read while the editor
+// The keys left after `most_answers` answers are not read. The check after
+// every answer. The screen cannot be read while the editor
 // runs, so it is judged when the editor returns, as a whole. Before each
 // call every cell from the cursor to the end of row 24 is blank (a fresh
 // screen, or the cells behind the last answer after a new line), and the
@@ -52,6 +53,11 @@ namespace {
 
 constexpr std::size_t header_size = 6;
 constexpr std::size_t longest_input = 2048;
+// An input's keys are read as this many answers at most. Past a few dozen
+// the window has scrolled through many times over and each answer repeats
+// what the fuzzer has seen; inputs of hundreds of short answers (a 10-row
+// terminal draws itself again at each) took fifty times as long as the rest.
+constexpr int most_answers = 32;
 constexpr int window_cells = text_window_rows * screen_columns;
 
 struct TerminalSize {
@@ -176,8 +182,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<ModelKey> keys = keys_from_terminal ? terminal_keys(input) : redirected_keys(input);
     std::size_t next_key = 0;
 
-    std::string output;
-    std::string echo;
+    // Kept from one input to the next with their storage: fresh memory for
+    // every input costs the sanitizer's allocator a page fault a page.
+    static std::string output;
+    static std::string echo;
+    output.clear();
+    echo.clear();
     start_in_memory_console({input, &output, keys_from_terminal, screen_output, terminal.rows, terminal.cols, &echo});
 
     // The first update draws the whole screen; while it is blank that costs
@@ -198,7 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The screen before each answer; kept here, not on the stack, where the
     // sanitizer would mark and clear its 6 000 bytes for every answer.
     static ScreenCells before;
-    for (int answer = 0;; ++answer) {
+    for (int answer = 0; answer < most_answers; ++answer) {
         {
             // The new line behind the last answer and the next prompt reach
             // the terminal in one update.
@@ -246,4 +256,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz_require(output == text, "the stream did not get the answer, once, on Enter");
         }
     }
+    stop_console();  // the run is still going: the keys left are not read
+    return 0;
 }

@@ -25,6 +25,13 @@ namespace {
 // Long enough for a few rounds of the menu; an answer that asks for a
 // schedule of thousands of rows still runs within the time limit.
 constexpr std::size_t longest_input = 512;
+// Once a run has put this many characters on the screen or the stream its
+// input ends (the run then ends with the end of the input, error 62, unless
+// the page being shown ends it otherwise). A few keys can ask for a schedule
+// of a thousand rows and then show it again at every Enter; a run like that
+// takes a hundred times as long as the rest and, after its first pages,
+// only repeats itself.
+constexpr std::size_t characters_before_input_ends = 16 * 1024;
 
 struct TerminalSize {
     int rows;
@@ -113,8 +120,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TerminalSize terminal = terminal_sizes[(data[0] >> 1) & 3];
     const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
 
-    std::string out;
-    const int status = run_dialog_in_memory({input, &out, false, screen_output, terminal.rows, terminal.cols, nullptr});
+    // Kept from one input to the next with its storage: fresh memory for
+    // every input costs the sanitizer's allocator a page fault a page.
+    static std::string out;
+    out.clear();
+    const int status = run_dialog_in_memory({.input = input,
+                                             .output = &out,
+                                             .stdout_console = screen_output,
+                                             .rows = terminal.rows,
+                                             .cols = terminal.cols,
+                                             .input_ends_after_characters = characters_before_input_ends});
 
     fuzz_require(status == 0 || status == 255, "the run ended with a status other than 0 or 255");
     const int code = run_state().last_error;

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/errors/run_error.h"
 #include "design/dialog_session.h"
 
 extern char** environ;
@@ -191,6 +192,42 @@ TEST(DialogTranscript, ProgramOnPipesPrintsTheRecordedScreenAndEndsWithItsStatus
         const int status = run_program(input, out);
         EXPECT_EQ(status, t.status);
         EXPECT_TRUE(out == expected) << first_difference(out, expected);
+    }
+}
+
+// An in-memory run may be given a budget of characters after which its
+// input ends: the run goes on as if the input had been that short, and ends
+// with the report of the end of the input at the next answer it reads.
+TEST(DialogTranscript, InMemoryInputEndsOnceTheRunHasPutItsBudgetOfCharacters) {
+    const std::string input = read_golden("typical_run", ".in");
+    const std::string whole = with_crlf(read_golden("typical_run", ".txt"));
+    const std::string first_prompt = "Enter lowest frequency                           : ";
+    const std::string report = "\r\nUnprintable error in module ORBITS   at address 1F3A:";
+    const std::size_t prompt_end = whole.find(first_prompt) + first_prompt.size();
+    struct Case {
+        std::size_t budget;
+        std::size_t input_ends_at;  // where the output parts from the whole run; 0: it does not
+    };
+    for (const Case c : {Case{1, prompt_end}, Case{whole.size() / 2, 0}, Case{0, 0}, Case{1 << 20, 0}}) {
+        SCOPED_TRACE(c.budget);
+        std::string out;
+        const int status =
+            run_dialog_in_memory({.input = input, .output = &out, .input_ends_after_characters = c.budget});
+        if (c.budget == 0 || c.budget > whole.size()) {
+            EXPECT_EQ(status, 0);
+            EXPECT_TRUE(out == whole) << first_difference(out, whole);
+            continue;
+        }
+        EXPECT_EQ(status, 255);
+        EXPECT_EQ(run_state().last_error, error_input_past_end);
+        const std::size_t cut = out.rfind(report);
+        ASSERT_NE(cut, std::string::npos);
+        EXPECT_GE(cut, c.budget);
+        EXPECT_LT(cut, whole.size());
+        if (c.input_ends_at != 0) {
+            EXPECT_EQ(cut, c.input_ends_at);
+        }
+        EXPECT_EQ(out.substr(0, cut), whole.substr(0, cut));
     }
 }
 

@@ -81,7 +81,8 @@ void start_in_memory_console(const InMemoryConsole& setup) {
                           .cols = setup.cols,
                           .echo_output = setup.echo_output,
                           .utf8_keys = setup.utf8_keys,
-                          .stream_may_be_shown = setup.stream_may_be_shown});
+                          .stream_may_be_shown = setup.stream_may_be_shown,
+                          .input_ends_after_characters = setup.input_ends_after_characters});
     reset_console(setup.stdout_console ? Destination::terminal : Destination::stream);
     if (setup.stdout_console) start_renderer(setup.rows, setup.cols, true, false, setup.background_colour_erase);
     start_output();

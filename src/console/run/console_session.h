@@ -1,6 +1,7 @@
 // Starting and stopping the console services for a run.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -21,9 +22,10 @@ struct InMemoryConsole {
     int rows = 25;
     int cols = 80;
     std::string* echo_output = nullptr;
-    bool utf8_keys = false;               // keys typed at the terminal arrive as UTF-8
-    bool background_colour_erase = true;  // the terminal's bce flag
-    bool stream_may_be_shown = false;     // output to a pipe that tee may show
+    bool utf8_keys = false;                       // keys typed at the terminal arrive as UTF-8
+    bool background_colour_erase = true;          // the terminal's bce flag
+    bool stream_may_be_shown = false;             // output to a pipe that tee may show
+    std::size_t input_ends_after_characters = 0;  // see InMemoryHost
 };
 void start_in_memory_console(const InMemoryConsole& setup);
 

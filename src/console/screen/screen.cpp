@@ -53,6 +53,7 @@ void terminal_new_line(Console& c) {
 void put_char(unsigned char ch) {
     PrintOperation operation;
     Console& c = console();
+    ++transport().characters_put;
     if (c.destination == Destination::stream) {
         transport().stream_bytes.push_back(static_cast<char>(ch));
         ++c.stream_col;

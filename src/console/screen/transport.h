@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ struct Transport {
     // The terminal cursor is shown only while the line editor waits.
     bool cursor_shown = false;
     KnownTerminal known;  // what the terminal shows (the renderer's)
+    // Characters put on the screen or the stream since the run began (an
+    // in-memory run's input may end after so many).
+    std::size_t characters_put = 0;
 };
 
 inline Transport the_transport;

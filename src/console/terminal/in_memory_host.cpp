@@ -1,6 +1,7 @@
 // The in-memory host's operations.
 #include "console/terminal/in_memory_host.h"
 
+#include "console/screen/transport.h"
 #include "console/terminal/host.h"
 
 namespace lpda {
@@ -14,17 +15,23 @@ void append_output(std::string_view bytes) {
     if (setup.output) setup.output->append(bytes);
 }
 
+bool input_left() {
+    const std::size_t budget = setup.input_ends_after_characters;
+    if (budget != 0 && transport().characters_put >= budget) return false;
+    return input_pos < setup.input.size();
+}
+
 void append_echo(std::string_view bytes) {
     if (setup.echo_output) setup.echo_output->append(bytes);
 }
 
 ReadResult read_byte(unsigned char& b, int) {
-    if (input_pos >= setup.input.size()) return ReadResult::end_of_input;
+    if (!input_left()) return ReadResult::end_of_input;
     b = static_cast<unsigned char>(setup.input[input_pos++]);
     return ReadResult::byte;
 }
 
-bool byte_waiting() { return input_pos < setup.input.size(); }
+bool byte_waiting() { return input_left(); }
 
 void discard_typeahead() {
     if (setup.stdin_console) input_pos = setup.input.size();

@@ -3,6 +3,7 @@
 // process touched.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,11 @@ struct InMemoryHost {
     std::string* echo_output = nullptr;  // the edited answer's view while output is a stream
     bool utf8_keys = false;
     bool stream_may_be_shown = false;
+    // When not 0: once the run has put this many characters on the screen
+    // or the stream, the input ends, as if it had been no longer (bounds the
+    // work of a run that a few keys can make long, such as a schedule of
+    // thousands of rows shown again and again).
+    std::size_t input_ends_after_characters = 0;
 };
 
 // Makes this the host in use; `setup`'s strings must outlive the run.
