@@ -9,8 +9,9 @@
 // answers in turn (80 leaves the cursor in the pending-wrap column, more
 // wraps the prompt); the rest are the keys.
 //
-// The keys left after `most_answers` answers are not read. The check after
-// every answer. The screen cannot be read while the editor
+// The keys left after `most_answers` answers are not read.
+//
+// The check after every answer. The screen cannot be read while the editor
 // runs, so it is judged when the editor returns, as a whole. Before each
 // call every cell from the cursor to the end of row 24 is blank (a fresh
 // screen, or the cells behind the last answer after a new line), and the
@@ -206,7 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // The screen before each answer; kept here, not on the stack, where the
-    // sanitizer would mark and clear its 6 000 bytes for every answer.
+    // sanitizer would mark and clear its 8 000 bytes for every answer.
     static ScreenCells before;
     for (int answer = 0; answer < most_answers; ++answer) {
         {

@@ -7,11 +7,11 @@ namespace lpda {
 
 void reset_transport() {
     Transport& t = transport();
-    // The buffers keep their storage from one run to the next, so that a run
-    // frees what it allocates (the fuzz targets' leak check runs an input a
-    // second time whenever the two counts differ).
-    // Copied from a record made once: a new one on the stack would build its
-    // 2 000 known cells one by one on every run.
+    // Copied from a record made once (a new one on the stack would build its
+    // 2 000 known cells one by one on every run), except the buffers: they
+    // keep their storage from one run to the next, so that a run frees what
+    // it allocates (the fuzz targets' leak check runs an input a second time
+    // whenever the two counts differ).
     static const Transport pristine{};
     std::string bytes = std::move(t.stream_bytes);
     std::vector<ScreenEvent> events = std::move(t.events);

@@ -15,14 +15,16 @@ void append_output(std::string_view bytes) {
     if (setup.output) setup.output->append(bytes);
 }
 
+void append_echo(std::string_view bytes) {
+    if (setup.echo_output) setup.echo_output->append(bytes);
+}
+
+// Input is left while the string lasts and, with a budget, until the run
+// has put that many characters.
 bool input_left() {
     const std::size_t budget = setup.input_ends_after_characters;
     if (budget != 0 && transport().characters_put >= budget) return false;
     return input_pos < setup.input.size();
-}
-
-void append_echo(std::string_view bytes) {
-    if (setup.echo_output) setup.echo_output->append(bytes);
 }
 
 ReadResult read_byte(unsigned char& b, int) {

@@ -218,21 +218,17 @@ Cell most_common_blank(const Console& c) {
     Cell best{' ', static_cast<std::uint8_t>(c.fg), static_cast<std::uint8_t>(c.bg)};
     int best_count = 0;
     Cell run = best;  // the blank last met; `pending` of its pair not yet counted
-    std::uint64_t run_pair_of_cells = 0;
     int pending = 0;
-    const auto start_run = [&](const Cell& cell) {
-        if (pending > 0) {
-            const int total = counts[run.fg & 31][run.bg & 7] += pending;
-            if (total > best_count) {
-                best_count = total;
-                best = run;
-            }
+    const auto two_cells = [](const Cell& cell) { return Cell::word(cell) * 0x1'0000'0001ULL; };
+    std::uint64_t two_of_run = two_cells(run);
+    const auto count_pending = [&] {
+        const int total = counts[run.fg & 31][run.bg & 7] += pending;
+        if (pending > 0 && total > best_count) {
+            best_count = total;
+            best = run;
         }
-        run = cell;
-        run_pair_of_cells = Cell::word(cell) * 0x1'0000'0001ULL;
         pending = 0;
     };
-    start_run(run);
     for (const ScreenRow& row : c.cells) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(row.data());
         int col = 0;
@@ -240,7 +236,7 @@ Cell most_common_blank(const Console& c) {
             if (col + 4 <= screen_columns) {
                 std::uint64_t w[2];
                 std::memcpy(w, bytes + col * sizeof(Cell), sizeof w);
-                if (w[0] == run_pair_of_cells && w[1] == run_pair_of_cells) {
+                if (w[0] == two_of_run && w[1] == two_of_run) {
                     pending += 4;
                     col += 4;
                     continue;
@@ -249,11 +245,15 @@ Cell most_common_blank(const Console& c) {
             const Cell& cell = row[col];
             ++col;
             if (cell.ch != ' ') continue;
-            if (!(cell == run)) start_run(cell);
+            if (!(cell == run)) {
+                count_pending();
+                run = cell;
+                two_of_run = two_cells(cell);
+            }
             ++pending;
         }
     }
-    start_run(run);
+    count_pending();
     return best;
 }
 
