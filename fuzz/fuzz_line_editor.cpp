@@ -114,7 +114,9 @@ void expected_window(ScreenCells& expected, const ScreenCells& before, int scrol
 // there by the scroll, the answer, the blanks behind it.
 bool window_as_expected(const ScreenCells& before, int scrolled, int start, const std::string& text) {
     static const ScreenCells blank{};
-    const Cell* now = console().cells[0].data();
+    static ScreenCells rows_now;  // the console's rows in screen order, one after the other
+    console().cells.copy_to(rows_now);
+    const Cell* now = rows_now[0].data();
     const Cell* old = before[0].data();
     const Cell* none = blank[0].data();
     const auto same = [](const Cell* a, const Cell* b, int count) {
@@ -217,7 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (answer > 0) new_line();
             put_repeated(static_cast<unsigned char>('A' + answer % 26), data[2 + answer % 4] % 100);
         }
-        before = console().cells;
+        console().cells.copy_to(before);
         const int row_before = console().row;
         const int col_before = console().col;
         output.clear();

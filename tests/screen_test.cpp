@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -154,7 +155,7 @@ TEST(PendingWrap, EmptyTextWithStayChangesNothingEvenAtColumn81) {
     Session session(true);
     print_text(std::string(80, 'a'), Separator::stay);
     ASSERT_EQ(console().col, 81);
-    const ScreenCells before = console().cells;
+    const ScreenRows before = console().cells;
     print_text("", Separator::stay);
     EXPECT_EQ(console().row, 1);
     EXPECT_EQ(console().col, 81);
@@ -226,6 +227,53 @@ TEST(Scrolling, NewLineOnRow24ScrollsTheTextWindowAndKeepsRow25) {
     EXPECT_EQ(screen_row(23), std::string(80, 'w'));
     EXPECT_EQ(screen_row(24), padded("v"));
     EXPECT_EQ(console().cells[24], row25);
+}
+
+TEST(Scrolling, RowsStayInOrderThroughManyScrolls) {
+    Session session(true);
+    console().cells[24][0].ch = 'Z';
+    for (int line = 1; line <= 100; ++line) print_text("line " + std::to_string(line), Separator::end_line);
+    // 100 lines from row 1: the last 23 stand on rows 1..23, row 24 is the new blank one.
+    for (int r = 1; r <= 23; ++r) EXPECT_EQ(screen_row(r), padded("line " + std::to_string(77 + r))) << "row " << r;
+    EXPECT_EQ(screen_row(24), padded(""));
+    EXPECT_EQ(screen_row(25), padded("Z"));
+    clear_screen();
+    print_text("top", Separator::stay);
+    EXPECT_EQ(screen_row(1), padded("top"));
+    for (int r = 2; r <= 24; ++r) EXPECT_EQ(screen_row(r), padded("")) << "row " << r;
+}
+
+// A text written at once lands as its characters written one by one: the
+// same cells, cursor and pending wrap, scrolls included, on both destinations.
+TEST(PutText, WritesWhatPutCharWritesCharacterByCharacter) {
+    struct Case {
+        int row;
+        int column;
+        std::size_t length;
+    };
+    const Case cases[] = {{1, 1, 0}, {1, 1, 80}, {1, 75, 6}, {1, 75, 200}, {3, 80, 1}, {24, 70, 30}, {24, 1, 400}};
+    for (const bool terminal : {true, false}) {
+        for (const Case& c : cases) {
+            std::string text;
+            for (std::size_t i = 0; i < c.length; ++i) text.push_back(static_cast<char>('a' + i % 26));
+            const auto run = [&](bool at_once) {
+                Session session(terminal);
+                for (int r = 1; r < c.row; ++r) new_line();
+                for (int col = 1; col < c.column; ++col) put_char('.');
+                set_text_colour(3 + c.row % 8);
+                if (at_once) {
+                    put_text(text);
+                } else {
+                    for (char ch : text) put_char(static_cast<unsigned char>(ch));
+                }
+                // The terminal's bytes differ: one update against one a character.
+                return std::tuple{console().cells, console().row, console().col, console().stream_col,
+                                  terminal ? std::string() : session.output};
+            };
+            EXPECT_TRUE(run(true) == run(false)) << (terminal ? "terminal" : "stream") << ", row " << c.row
+                                                 << ", column " << c.column << ", " << c.length << " characters";
+        }
+    }
 }
 
 TEST(Colours, ClearScreenThenYellowLeavesABlankScreenAndPrintsYellowOnBlack) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -33,6 +34,42 @@ static_assert(sizeof(Cell) == 4);
 
 using ScreenRow = std::array<Cell, screen_columns>;
 using ScreenCells = std::array<ScreenRow, screen_rows>;
+
+// The console's 25 rows, [row-1][column-1]. Rows 1..24, the text window, are
+// kept in a ring, as terminal emulators keep their lines: a scroll moves
+// where the window starts instead of copying 23 rows (a schedule of a
+// thousand rows scrolls a thousand times). Row 25 stays where it is.
+class ScreenRows {
+  public:
+    ScreenRow& operator[](std::size_t row) { return rows_[stored(row)]; }
+    const ScreenRow& operator[](std::size_t row) const { return rows_[stored(row)]; }
+
+    // Rows 2..24 become rows 1..23; row 24 is the former row 1, which the
+    // caller blanks.
+    void scroll_text_window() { first_ = first_ + 1 == text_window_rows ? 0 : first_ + 1; }
+    void fill(Cell cell) {
+        for (ScreenRow& row : rows_) row.fill(cell);
+    }
+    // The rows in screen order.
+    void copy_to(ScreenCells& rows) const {
+        for (std::size_t r = 0; r < rows.size(); ++r) rows[r] = (*this)[r];
+    }
+    friend bool operator==(const ScreenRows& a, const ScreenRows& b) {
+        for (std::size_t r = 0; r < screen_rows; ++r) {
+            if (a[r] != b[r]) return false;
+        }
+        return true;
+    }
+
+  private:
+    std::size_t stored(std::size_t row) const {
+        if (row >= text_window_rows) return row;
+        const std::size_t r = row + first_;
+        return r >= text_window_rows ? r - text_window_rows : r;
+    }
+    ScreenCells rows_{};
+    std::size_t first_ = 0;  // where row 1 is stored
+};
 
 // What happened to the screen as a whole since the terminal was last brought
 // in step: the renderer replays these as single control sequences instead of

@@ -21,14 +21,14 @@ void new_line_unless_it_fits(std::size_t length) {
 void write_item(std::string_view text) {
     if (text.empty()) return;  // the empty text never triggers the fit rule
     new_line_unless_it_fits(text.size());
-    for (char ch : text) put_char(static_cast<unsigned char>(ch));
+    put_text(text);
 }
 
 void next_zone() {
     const int col = cursor_column();
     const int target = col + zone_width - ((col - 1) % zone_width);
     if (target + zone_width - 1 <= screen_columns) {
-        for (int i = col; i < target; ++i) put_char(' ');
+        put_blanks(target - col);
     } else if (col != 1) {
         new_line();
     }
@@ -63,10 +63,10 @@ void print_tab(std::int16_t column) {
     const int target = n == 0 ? 1 : n;
     const int col = cursor_column();
     if (col <= target) {
-        for (int i = col; i < target; ++i) put_char(' ');
+        put_blanks(target - col);
     } else {
         new_line();
-        for (int i = 1; i < target; ++i) put_char(' ');
+        put_blanks(target - 1);
     }
 }
 

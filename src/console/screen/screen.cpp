@@ -1,6 +1,8 @@
 // The character, new-line, clearing and colour rules of the console screen.
 #include "console/screen/screen.h"
 
+#include <algorithm>
+
 #include "console/errors/run_error.h"
 #include "console/screen/output_batch.h"
 #include "console/screen/transport.h"
@@ -29,9 +31,7 @@ Cell blank_cell(const Console& c) {
 // Rows 1..24 move up one row; row 24 becomes blank in the current colours;
 // row 25 stays.
 void scroll_text_window(Console& c) {
-    // Row by row: each copy is then of rows apart (a move of the whole block
-    // is a byte loop under the fuzz build's address sanitizer).
-    for (int r = 0; r + 1 < text_window_rows; ++r) c.cells[r] = c.cells[r + 1];
+    c.cells.scroll_text_window();
     c.cells[text_window_rows - 1].fill(blank_cell(c));
     scroll_touched();
     transport().events.push_back(
@@ -67,9 +67,41 @@ void put_char(unsigned char ch) {
     ++c.col;
 }
 
+// As put_char character by character, written a row's part at a time: the
+// characters that fit before the pending wrap go into the row at once.
 void put_text(std::string_view text) {
     PrintOperation operation;
-    for (char ch : text) put_char(static_cast<unsigned char>(ch));
+    Console& c = console();
+    transport().characters_put += text.size();
+    if (c.destination == Destination::stream) {
+        transport().stream_bytes.append(text);
+        c.stream_col += static_cast<int>(text.size());
+        return;
+    }
+    while (!text.empty()) {
+        if (c.col >= pending_wrap_column) terminal_new_line(c);
+        const std::size_t fits = std::min(text.size(), static_cast<std::size_t>(pending_wrap_column - c.col));
+        Cell cell = blank_cell(c);
+        Cell* to = &c.cells[c.row - 1][c.col - 1];
+        for (std::size_t i = 0; i < fits; ++i) {
+            cell.ch = static_cast<unsigned char>(text[i]);
+            to[i] = cell;
+        }
+        const int first = c.col;
+        c.col += static_cast<int>(fits);
+        touch_cells(c.row, first, c.col - 1);
+        text.remove_prefix(fits);
+    }
+}
+
+void put_blanks(int count) {
+    static constexpr std::string_view blanks{
+        "                                                                                "};
+    while (count > 0) {
+        const int part = std::min(count, static_cast<int>(blanks.size()));
+        put_text(blanks.substr(0, static_cast<std::size_t>(part)));
+        count -= part;
+    }
 }
 
 void new_line() {
@@ -87,7 +119,7 @@ void clear_screen() {
     PrintOperation operation;
     Console& c = console();
     if (c.destination == Destination::stream) return;
-    for (auto& r : c.cells) r.fill(blank_cell(c));
+    c.cells.fill(blank_cell(c));
     touch_rows(1, screen_rows);
     c.row = 1;
     c.col = 1;

@@ -17,9 +17,9 @@ enum class Destination { terminal, stream };
 enum class CursorShape { underline, block };
 
 struct Console {
-    ScreenCells cells{};  // [row-1][column-1]
-    int row = 1;          // 1..24
-    int col = 1;          // 1..81, 81 = pending wrap
+    ScreenRows cells{};  // [row-1][column-1]
+    int row = 1;         // 1..24
+    int col = 1;         // 1..81, 81 = pending wrap
     int fg = 7;
     int bg = 0;
     Destination destination = Destination::stream;
@@ -42,9 +42,12 @@ int cursor_column();
 void put_char(unsigned char c);
 void new_line();
 
-// Writes each character of `text` with put_char: no fit rule, no zones (the
-// line input's prompts and messages, the error report).
+// Writes the characters of `text` as put_char does, one after the other: no
+// fit rule, no zones (the print statements' items, the line input's prompts
+// and messages, the error report).
 void put_text(std::string_view text);
+// Writes `count` blanks, as put_char(' ') so many times.
+void put_blanks(int count);
 void clear_screen();
 void set_text_colour(int foreground);
 

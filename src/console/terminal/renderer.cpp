@@ -229,7 +229,8 @@ Cell most_common_blank(const Console& c) {
         }
         pending = 0;
     };
-    for (const ScreenRow& row : c.cells) {
+    for (std::size_t r = 0; r < screen_rows; ++r) {
+        const ScreenRow& row = c.cells[r];
         const auto* bytes = reinterpret_cast<const unsigned char*>(row.data());
         int col = 0;
         while (col < screen_columns) {
