@@ -114,22 +114,31 @@ void expected_window(ScreenCells& expected, const ScreenCells& before, int scrol
 // there by the scroll, the answer, the blanks behind it.
 bool window_as_expected(const ScreenCells& before, int scrolled, int start, const std::string& text) {
     static const ScreenCells blank{};
-    static ScreenCells rows_now;  // the console's rows in screen order, one after the other
-    console().cells.copy_to(rows_now);
-    const Cell* now = rows_now[0].data();
     const Cell* old = before[0].data();
     const Cell* none = blank[0].data();
-    const auto same = [](const Cell* a, const Cell* b, int count) {
-        return count <= 0 || std::memcmp(a, b, sizeof(Cell) * static_cast<std::size_t>(count)) == 0;
+    // Cells first.. of the console, in reading order, against `count` cells from `want`.
+    const auto same = [](int first, const Cell* want, int count) {
+        while (count > 0) {
+            const int col = first % screen_columns;
+            const int part = std::min(count, screen_columns - col);
+            const Cell* now = &console().cells[static_cast<std::size_t>(first / screen_columns)][col];
+            if (std::memcmp(now, want, sizeof(Cell) * static_cast<std::size_t>(part)) != 0) return false;
+            first += part;
+            want += part;
+            count -= part;
+        }
+        return true;
     };
     const int shift = scrolled * screen_columns;
     const int kept = std::max(0, std::min(start, window_cells - shift));
-    if (!same(now, old + shift, kept) || !same(now + kept, none + kept, start - kept)) return false;
+    if (!same(0, old + shift, kept) || !same(kept, none + kept, start - kept)) return false;
     for (std::size_t k = 0; k < text.size(); ++k) {
-        if (!(now[static_cast<std::size_t>(start) + k] == Cell{static_cast<unsigned char>(text[k])})) return false;
+        const int i = start + static_cast<int>(k);
+        const Cell& now = console().cells[static_cast<std::size_t>(i / screen_columns)][i % screen_columns];
+        if (!(now == Cell{static_cast<unsigned char>(text[k])})) return false;
     }
     const int behind = start + static_cast<int>(text.size());
-    return same(now + behind, none + behind, window_cells - behind);
+    return same(behind, none + behind, window_cells - behind);
 }
 
 void check_screen(const ScreenCells& before, int row_before, int col_before, const std::string& text) {
