@@ -211,17 +211,21 @@ void follow_cursor(KnownTerminal& v, const Console& c) {
 // cells as possible are written again: counted in reading order, the first
 // pair to pass the best count so far wins. While the blanks met are of one
 // pair only that pair's count moves, so they are added up first and counted
-// at once, with the same outcome; and cells equal to the last blank are
-// passed over four at a time, with two comparisons of eight bytes.
+// at once, with the same outcome; cells equal to the last blank are passed
+// over four at a time, with two comparisons of eight bytes; and the count
+// stops at the end of a row once no other pair could pass the best one even
+// if every cell left were its blank.
 Cell most_common_blank(const Console& c) {
     int counts[32][8] = {};
     Cell best{' ', static_cast<std::uint8_t>(c.fg), static_cast<std::uint8_t>(c.bg)};
     int best_count = 0;
+    int blanks = 0;   // counted so far, of every pair
     Cell run = best;  // the blank last met; `pending` of its pair not yet counted
     int pending = 0;
     const auto two_cells = [](const Cell& cell) { return Cell::word(cell) * 0x1'0000'0001ULL; };
     std::uint64_t two_of_run = two_cells(run);
     const auto count_pending = [&] {
+        blanks += pending;
         const int total = counts[run.fg & 31][run.bg & 7] += pending;
         if (pending > 0 && total > best_count) {
             best_count = total;
@@ -253,8 +257,10 @@ Cell most_common_blank(const Console& c) {
             }
             ++pending;
         }
+        count_pending();
+        const int cells_left = static_cast<int>(screen_rows - 1 - r) * screen_columns;
+        if (best_count > blanks - best_count + cells_left) return best;
     }
-    count_pending();
     return best;
 }
 
@@ -289,6 +295,28 @@ bool step_right_over_gap(KnownTerminal& v, std::string& out, const ScreenRow& mo
     return true;
 }
 
+// The changed cells from `col` on that go out as their glyphs alone, the
+// cursor standing on the first of them: ASCII in the colours the terminal
+// writes with, short of the last column shown (after which the cursor's
+// place is not trusted). Writes them and gives the column after them: what
+// the cell-by-cell loop would send for them, without its checks for each.
+int write_changed_ascii_run(KnownTerminal& v, std::string& out, const ScreenRow& model, ScreenRow& shown, int col,
+                            int last) {
+    const int shift = v.left - 1;
+    const int vc = visible_cols(v);
+    char glyphs[screen_columns];
+    int count = 0;
+    for (; col <= last && col - shift < vc; ++col) {
+        const Cell& cell = model[col - 1];
+        if (cell == shown[col - 1] || cell.fg != v.sgr_fg || cell.bg != v.sgr_bg || !is_ascii_glyph(cell.ch)) break;
+        glyphs[count++] = static_cast<char>(cell.ch);
+        shown[col - 1] = cell;
+    }
+    out.append(glyphs, static_cast<std::size_t>(count));
+    v.cur_col += count;
+    return col;
+}
+
 // Writes the cells of screen row `srow` among columns first..last that differ
 // from what the terminal shows.
 void draw_row(KnownTerminal& v, const Console& c, std::string& out, int srow, int first, int last) {
@@ -316,8 +344,12 @@ void draw_row(KnownTerminal& v, const Console& c, std::string& out, int srow, in
         // it absolutely. So after a glyph outside ASCII: a terminal may draw
         // it two columns wide (the East Asian ambiguous widths), and the rest
         // of the row must not shift with it.
-        if (tc >= vc || !is_ascii_glyph(cell.ch)) v.cur_known = false;
-        else v.cur_col = tc + 1;
+        if (tc >= vc || !is_ascii_glyph(cell.ch)) {
+            v.cur_known = false;
+            continue;
+        }
+        v.cur_col = tc + 1;
+        col = write_changed_ascii_run(v, out, model, shown, col + 1, to) - 1;
     }
 }
 
