@@ -51,24 +51,11 @@ void terminal_new_line(Console& c) {
 }  // namespace
 
 void put_char(unsigned char ch) {
-    PrintOperation operation;
-    Console& c = console();
-    ++transport().characters_put;
-    if (c.destination == Destination::stream) {
-        transport().stream_bytes.push_back(static_cast<char>(ch));
-        ++c.stream_col;
-        return;
-    }
-    if (c.col >= pending_wrap_column) terminal_new_line(c);
-    Cell& cell = c.cells[c.row - 1][c.col - 1];
-    cell = blank_cell(c);
-    cell.ch = ch;
-    touch_cells(c.row, c.col, c.col);
-    ++c.col;
+    const char c = static_cast<char>(ch);
+    put_text(std::string_view(&c, 1));
 }
 
-// As put_char character by character, written a row's part at a time: the
-// characters that fit before the pending wrap go into the row at once.
+// The characters that fit before the pending wrap go into the row at once.
 void put_text(std::string_view text) {
     PrintOperation operation;
     Console& c = console();

@@ -39,12 +39,14 @@ void reset_console(Destination destination);
 // column on a stream.
 int cursor_column();
 
+// Writes a character at the cursor in the current colours; from the
+// pending-wrap column a new line comes first. On a stream, the byte.
 void put_char(unsigned char c);
 void new_line();
 
-// Writes the characters of `text` as put_char does, one after the other: no
-// fit rule, no zones (the print statements' items, the line input's prompts
-// and messages, the error report).
+// Writes the characters of `text` one after the other, as put_char writes
+// each: no fit rule, no zones (the print statements' items, the line
+// input's prompts and messages, the error report).
 void put_text(std::string_view text);
 // Writes `count` blanks, as put_char(' ') so many times.
 void put_blanks(int count);
