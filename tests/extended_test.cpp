@@ -151,6 +151,33 @@ TEST(CheckedArithmetic, FloorGoesTowardMinusInfinity) {
     EXPECT_EQ(floor(x(-0.5L)).v, -1.0L);
     EXPECT_EQ(floor(x(2.9999L)).v, 2.0L);
     EXPECT_EQ(floor(x(-3.0L)).v, -3.0L);
+    // Halves, whose nearest whole numbers go to the even one; signed zeros;
+    // the last fractions below 2^63 and whole numbers beyond; the C
+    // library's floorl is the reference, sign of zero included.
+    const long double cases[] = {2.5L,
+                                 3.5L,
+                                 -2.5L,
+                                 -3.5L,
+                                 0.3L,
+                                 0.7L,
+                                 -0.3L,
+                                 0.0L,
+                                 -0.0L,
+                                 std::ldexp(1.0L, -16000),
+                                 -std::ldexp(1.0L, -16000),
+                                 std::ldexp(1.0L, 62) + 0.5L,
+                                 -(std::ldexp(1.0L, 62) + 0.5L),
+                                 std::ldexp(1.0L, 63) - 0.5L,
+                                 -(std::ldexp(1.0L, 63) - 0.5L),
+                                 std::ldexp(1.0L, 63),
+                                 -std::ldexp(1.0L, 64) - 2.0L,
+                                 std::ldexp(1.0L, 16000)};
+    for (const long double v : cases) {
+        SCOPED_TRACE(testing::Message() << "value " << static_cast<double>(v));
+        const long double got = floor(x(v)).v;
+        EXPECT_EQ(got, std::floor(v));
+        EXPECT_EQ(std::signbit(got), std::signbit(std::floor(v)));
+    }
 }
 
 TEST(CheckedArithmetic, RoundToInt16TiesToEvenWithinItsRange) {

@@ -48,12 +48,34 @@ float to_single(Extended x) {
     return f;
 }
 
-Extended floor(Extended x) { return Extended::raw(std::floor(x.v)); }
+namespace {
+
+// The C library's floorl and nearbyintl save and restore the whole FPU state
+// around their rounding (for the rounding mode and the inexact flag): 93 and
+// 129 ns a call here. The program never changes the rounding mode and never
+// reads the flags, so rounding in the current mode (to nearest, ties to even)
+// gives the same value, and rintl does that in 8 ns.
+long double round_to_whole(long double x) { return std::rint(x); }
+
+// floor(x) from the nearest whole number: one below it where that is above x.
+// Then x was not whole, so |x| < 2^63 and the subtraction is exact; -0, the
+// infinities and NaN come back as they went in.
+long double floor_of(long double x) {
+    const long double r = round_to_whole(x);
+    return r > x ? r - 1.0L : r;
+}
+
+}  // namespace
+
+Extended floor(Extended x) { return Extended::raw(floor_of(x.v)); }
 
 std::int16_t round_to_int16(Extended x) {
-    const long double r = std::nearbyint(x.v);  // the default rounding: ties to even
+    const long double r = round_to_whole(x.v);
     if (r < -32768.0L || r > 32767.0L) raise_error(error_overflow);
-    return static_cast<std::int16_t>(r);
+    // A whole number of 16 bits is exact as a double, and a double converts
+    // without the change of the x87 rounding mode a long double's conversion
+    // takes (two control-word loads that stall the FPU).
+    return static_cast<std::int16_t>(static_cast<double>(r));
 }
 
 namespace {
@@ -107,7 +129,7 @@ Extended power(Extended base, Extended exponent) {
     }
     if (e == 0.0L) return Extended::raw(1.0L);
     // A negative base takes only a whole exponent below 2^64 in magnitude.
-    if (std::floor(e) != e || std::fabs(e) >= 18446744073709551616.0L) {
+    if (floor_of(e) != e || std::fabs(e) >= 18446744073709551616.0L) {
         raise_error(error_illegal_function_call);
     }
     const Extended magnitude = positive_power(-b, e);
