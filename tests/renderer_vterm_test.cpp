@@ -292,6 +292,34 @@ TEST(RendererOnEmulator, a_smaller_terminal_shows_the_first_columns_of_rows_arou
     expect_model_shown(t.shown(), 1, 20, 60);
 }
 
+TEST(RendererOnEmulator, a_repaint_clears_in_the_colours_most_blanks_have_as_the_rows_are_now) {
+    // A terminal shorter than 24 rows is drawn again at every scroll, cleared
+    // in the colours most blank cells have; then only the others are written.
+    Rendered t(10, 40);
+    const auto scroll_at_row_24 = [&] {
+        const std::size_t before = t.out.size();
+        new_line();
+        return t.out.substr(before);
+    };
+    console().bg = 1;
+    clear_screen();
+    for (int line = 1; line < text_window_rows; ++line) new_line();
+    const std::string on_blue = scroll_at_row_24();
+    EXPECT_NE(on_blue.find("\x1b[2J"), std::string::npos);
+    EXPECT_EQ(on_blue.find(' '), std::string::npos) << "every blank is blue: none is written";
+
+    // Every row of the text window written again with red blanks: the next
+    // repaint clears in red, and writes no blank either.
+    console().bg = 4;
+    console().row = 1;
+    console().col = 1;
+    for (int row = 1; row <= text_window_rows; ++row) put_text(std::string(screen_columns, ' '));
+    const std::string on_red = scroll_at_row_24();
+    EXPECT_NE(on_red.find("\x1b[2J"), std::string::npos);
+    EXPECT_EQ(on_red.find(' '), std::string::npos) << "the clear is red: no blank is written";
+    expect_model_shown(t.shown(), 15, 10, 40);
+}
+
 TEST(RendererOnEmulator, a_narrower_terminal_follows_the_cursor_column_by_half_its_width) {
     Rendered t(20, 60);
     clear_screen();

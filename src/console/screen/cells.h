@@ -39,16 +39,30 @@ using ScreenCells = std::array<ScreenRow, screen_rows>;
 // kept in a ring, as terminal emulators keep their lines: a scroll moves
 // where the window starts instead of copying 23 rows (a schedule of a
 // thousand rows scrolls a thousand times). Row 25 stays where it is.
+//
+// A row handed out for writing gets a new version, from one count for all
+// rows there are, so that a version stands for one content of a row for
+// good (copies keep their rows' versions): what is derived from a row, the
+// renderer's count of its blanks, is kept until the row changes.
 class ScreenRows {
   public:
-    ScreenRow& operator[](std::size_t row) { return rows_[stored(row)]; }
+    ScreenRow& operator[](std::size_t row) {
+        const std::size_t s = stored(row);
+        versions_[s] = ++versions_given_;
+        return rows_[s];
+    }
     const ScreenRow& operator[](std::size_t row) const { return rows_[stored(row)]; }
+    // 0 for a row never written.
+    std::uint64_t version(std::size_t row) const { return versions_[stored(row)]; }
 
     // Rows 2..24 become rows 1..23; row 24 is the former row 1, which the
     // caller blanks.
     void scroll_text_window() { first_ = first_ + 1 == text_window_rows ? 0 : first_ + 1; }
     void fill(Cell cell) {
-        for (ScreenRow& row : rows_) row.fill(cell);
+        for (std::size_t s = 0; s < rows_.size(); ++s) {
+            rows_[s].fill(cell);
+            versions_[s] = ++versions_given_;
+        }
     }
     // The rows in screen order.
     void copy_to(ScreenCells& rows) const {
@@ -68,7 +82,9 @@ class ScreenRows {
         return r >= text_window_rows ? r - text_window_rows : r;
     }
     ScreenCells rows_{};
+    std::array<std::uint64_t, screen_rows> versions_{};
     std::size_t first_ = 0;  // where row 1 is stored
+    static inline std::uint64_t versions_given_ = 0;
 };
 
 // What happened to the screen as a whole since the terminal was last brought

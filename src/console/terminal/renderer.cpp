@@ -3,6 +3,7 @@
 #include "console/terminal/renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -207,57 +208,62 @@ void follow_cursor(KnownTerminal& v, const Console& c) {
     }
 }
 
+// A row's blanks in reading order, as groups of equal blank cells (the
+// cells between them that are not blank do not end a group), with the
+// version of the row they were taken from.
+struct RowBlanks {
+    std::uint64_t version = 0;  // 0: none taken
+    int groups = 0;
+    std::array<Cell, screen_columns> blank;
+    std::array<std::uint8_t, screen_columns> count;
+};
+
+// The blanks of screen row `r`, taken again only when the row has changed:
+// a terminal shorter than 24 rows is drawn again at every scroll, and a
+// scroll changes one row. Kept by version; two rows whose versions share a
+// slot take turns.
+const RowBlanks& blanks_of_row(const Console& c, std::size_t r) {
+    static std::array<RowBlanks, 64> kept;
+    const std::uint64_t version = c.cells.version(r);
+    RowBlanks& b = kept[version % kept.size()];
+    if (version != 0 && b.version == version) return b;
+    b.version = version;
+    b.groups = 0;
+    for (const Cell& cell : c.cells[r]) {
+        if (cell.ch != ' ') continue;
+        if (b.groups > 0 && cell == b.blank[b.groups - 1]) {
+            ++b.count[b.groups - 1];
+            continue;
+        }
+        b.blank[b.groups] = cell;
+        b.count[b.groups] = 1;
+        ++b.groups;
+    }
+    return b;
+}
+
 // A repaint clears in the colours most blank cells have, so that as few
 // cells as possible are written again: counted in reading order, the first
 // pair to pass the best count so far wins. While the blanks met are of one
-// pair only that pair's count moves, so they are added up first and counted
-// at once, with the same outcome; cells equal to the last blank are passed
-// over four at a time, with two comparisons of eight bytes; and the count
-// stops at the end of a row once no other pair could pass the best one even
-// if every cell left were its blank.
+// pair only that pair's count moves, so a group of them is counted at once,
+// with the same outcome; and the count stops at the end of a row once no
+// other pair could pass the best one even if every cell left were its blank.
 Cell most_common_blank(const Console& c) {
     int counts[32][8] = {};
     Cell best{' ', static_cast<std::uint8_t>(c.fg), static_cast<std::uint8_t>(c.bg)};
     int best_count = 0;
-    int blanks = 0;   // counted so far, of every pair
-    Cell run = best;  // the blank last met; `pending` of its pair not yet counted
-    int pending = 0;
-    const auto two_cells = [](const Cell& cell) { return Cell::word(cell) * 0x1'0000'0001ULL; };
-    std::uint64_t two_of_run = two_cells(run);
-    const auto count_pending = [&] {
-        blanks += pending;
-        const int total = counts[run.fg & 31][run.bg & 7] += pending;
-        if (pending > 0 && total > best_count) {
-            best_count = total;
-            best = run;
-        }
-        pending = 0;
-    };
+    int blanks = 0;  // counted so far, of every pair
     for (std::size_t r = 0; r < screen_rows; ++r) {
-        const ScreenRow& row = c.cells[r];
-        const auto* bytes = reinterpret_cast<const unsigned char*>(row.data());
-        int col = 0;
-        while (col < screen_columns) {
-            if (col + 4 <= screen_columns) {
-                std::uint64_t w[2];
-                std::memcpy(w, bytes + col * sizeof(Cell), sizeof w);
-                if (w[0] == two_of_run && w[1] == two_of_run) {
-                    pending += 4;
-                    col += 4;
-                    continue;
-                }
+        const RowBlanks& row = blanks_of_row(c, r);
+        for (int g = 0; g < row.groups; ++g) {
+            const Cell& blank = row.blank[g];
+            blanks += row.count[g];
+            const int total = counts[blank.fg & 31][blank.bg & 7] += row.count[g];
+            if (total > best_count) {
+                best_count = total;
+                best = blank;
             }
-            const Cell& cell = row[col];
-            ++col;
-            if (cell.ch != ' ') continue;
-            if (!(cell == run)) {
-                count_pending();
-                run = cell;
-                two_of_run = two_cells(cell);
-            }
-            ++pending;
         }
-        count_pending();
         const int cells_left = static_cast<int>(screen_rows - 1 - r) * screen_columns;
         if (best_count > blanks - best_count + cells_left) return best;
     }
