@@ -48,11 +48,15 @@ bool same_cells(const Cell* a, const Cell* b, int count) {
     return true;
 }
 
-// Every cell of the rows set to `cell`: the first row cell by cell, the others
-// copied from it.
-void fill_rows(ScreenCells& rows, Cell cell) {
-    rows[0].fill(cell);
-    for (std::size_t r = 1; r < rows.size(); ++r) rows[r] = rows[0];
+// What the terminal shows once cleared: every cell of the rows in view set
+// to `cell`, the first row cell by cell, the others copied from it. The rows
+// out of view are left as they are: they are compared with the screen only
+// once they come into view, and that repaints, which clears again.
+void fill_rows_in_view(KnownTerminal& v, Cell cell) {
+    const int first = v.top - 1;
+    const int last = std::min(screen_rows, v.top + visible_rows(v) - 1) - 1;
+    v.shown[first].fill(cell);
+    for (int r = first + 1; r <= last; ++r) v.shown[r] = v.shown[first];
 }
 
 // The decimal digits of n >= 0, straight into `out` (no string of their own:
@@ -152,7 +156,7 @@ void clear_all(KnownTerminal& v, std::string& out, int fg, int bg) {
     if (v.background_colour_erase) sgr(v, out, fg, bg);
     else reset_colours(v, out);
     out += "\x1b[2J";
-    fill_rows(v.shown, erased_cell(v, fg, bg));
+    fill_rows_in_view(v, erased_cell(v, fg, bg));
     v.shown_valid = true;
 }
 
