@@ -44,16 +44,21 @@ using ScreenCells = std::array<ScreenRow, screen_rows>;
 // rows there are, so that a version stands for one content of a row for
 // good (copies keep their rows' versions): what is derived from a row, the
 // renderer's count of its blanks, is kept until the row changes.
+//
+// Its accessors are inlined wherever they are used (the screen model writes
+// through them for every text it puts): an out-of-line copy would be the one
+// a single translation unit emitted, with that unit's instrumentation in the
+// fuzz build.
 class ScreenRows {
   public:
-    ScreenRow& operator[](std::size_t row) {
+    [[gnu::always_inline]] ScreenRow& operator[](std::size_t row) {
         const std::size_t s = stored(row);
         versions_[s] = ++versions_given_;
         return rows_[s];
     }
-    const ScreenRow& operator[](std::size_t row) const { return rows_[stored(row)]; }
+    [[gnu::always_inline]] const ScreenRow& operator[](std::size_t row) const { return rows_[stored(row)]; }
     // 0 for a row never written.
-    std::uint64_t version(std::size_t row) const { return versions_[stored(row)]; }
+    [[gnu::always_inline]] std::uint64_t version(std::size_t row) const { return versions_[stored(row)]; }
 
     // Rows 2..24 become rows 1..23; row 24 is the former row 1, which the
     // caller blanks.
@@ -76,7 +81,7 @@ class ScreenRows {
     }
 
   private:
-    std::size_t stored(std::size_t row) const {
+    [[gnu::always_inline]] std::size_t stored(std::size_t row) const {
         if (row >= text_window_rows) return row;
         const std::size_t r = row + first_;
         return r >= text_window_rows ? r - text_window_rows : r;
