@@ -59,6 +59,8 @@ class ScreenRows {
     [[gnu::always_inline]] const ScreenRow& operator[](std::size_t row) const { return rows_[stored(row)]; }
     // 0 for a row never written.
     [[gnu::always_inline]] std::uint64_t version(std::size_t row) const { return versions_[stored(row)]; }
+    // Where a row is kept, 0..24: it moves with the row through scrolls.
+    [[gnu::always_inline]] std::size_t place(std::size_t row) const { return stored(row); }
 
     // Rows 2..24 become rows 1..23; row 24 is the former row 1, which the
     // caller blanks.

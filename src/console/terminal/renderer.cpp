@@ -224,12 +224,12 @@ struct RowBlanks {
 
 // The blanks of screen row `r`, taken again only when the row has changed:
 // a terminal shorter than 24 rows is drawn again at every scroll, and a
-// scroll changes one row. Kept by version; two rows whose versions share a
-// slot take turns.
+// scroll changes one row. Kept where the row is kept, so that they move
+// with it.
 const RowBlanks& blanks_of_row(const Console& c, std::size_t r) {
-    static std::array<RowBlanks, 64> kept;
+    static std::array<RowBlanks, screen_rows> kept;
     const std::uint64_t version = c.cells.version(r);
-    RowBlanks& b = kept[version % kept.size()];
+    RowBlanks& b = kept[c.cells.place(r)];
     if (version != 0 && b.version == version) return b;
     b.version = version;
     b.groups = 0;
