@@ -233,7 +233,24 @@ const RowBlanks& blanks_of_row(const Console& c, std::size_t r) {
     if (version != 0 && b.version == version) return b;
     b.version = version;
     b.groups = 0;
-    for (const Cell& cell : c.cells[r]) {
+    const ScreenRow& row = c.cells[r];
+    const auto* bytes = reinterpret_cast<const unsigned char*>(row.data());
+    // Four cells equal to the last group's blank are passed over at once,
+    // with two comparisons of eight bytes.
+    std::uint64_t two_of_last = 0;
+    int col = 0;
+    while (col < screen_columns) {
+        if (b.groups > 0 && col + 4 <= screen_columns) {
+            std::uint64_t w[2];
+            std::memcpy(w, bytes + col * sizeof(Cell), sizeof w);
+            if (w[0] == two_of_last && w[1] == two_of_last) {
+                b.count[b.groups - 1] += 4;
+                col += 4;
+                continue;
+            }
+        }
+        const Cell& cell = row[col];
+        ++col;
         if (cell.ch != ' ') continue;
         if (b.groups > 0 && cell == b.blank[b.groups - 1]) {
             ++b.count[b.groups - 1];
@@ -242,6 +259,7 @@ const RowBlanks& blanks_of_row(const Console& c, std::size_t r) {
         b.blank[b.groups] = cell;
         b.count[b.groups] = 1;
         ++b.groups;
+        two_of_last = Cell::word(cell) * 0x1'0000'0001ULL;
     }
     return b;
 }
