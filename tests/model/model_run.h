@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <dirent.h>
@@ -23,7 +25,10 @@ struct Folder {
         char name[] = "/tmp/lpda-model-test.XXXXXX";
         path = mkdtemp(name);
     }
-    ~Folder() { std::system(("rm -rf '" + path + "'").c_str()); }
+    ~Folder() {
+        std::error_code ignored;  // a folder a test could not make, or already removed
+        std::filesystem::remove_all(path, ignored);
+    }
     // The names in the folder, "." and ".." left out.
     std::vector<std::string> entries() const {
         std::vector<std::string> names;
