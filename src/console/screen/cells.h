@@ -52,15 +52,19 @@ using ScreenCells = std::array<ScreenRow, screen_rows>;
 class ScreenRows {
   public:
     [[gnu::always_inline]] ScreenRow& operator[](std::size_t row) {
-        const std::size_t s = stored(row);
+        const std::size_t s = place(row);
         versions_[s] = ++versions_given_;
         return rows_[s];
     }
-    [[gnu::always_inline]] const ScreenRow& operator[](std::size_t row) const { return rows_[stored(row)]; }
+    [[gnu::always_inline]] const ScreenRow& operator[](std::size_t row) const { return rows_[place(row)]; }
     // 0 for a row never written.
-    [[gnu::always_inline]] std::uint64_t version(std::size_t row) const { return versions_[stored(row)]; }
+    [[gnu::always_inline]] std::uint64_t version(std::size_t row) const { return versions_[place(row)]; }
     // Where a row is kept, 0..24: it moves with the row through scrolls.
-    [[gnu::always_inline]] std::size_t place(std::size_t row) const { return stored(row); }
+    [[gnu::always_inline]] std::size_t place(std::size_t row) const {
+        if (row >= text_window_rows) return row;
+        const std::size_t r = row + first_;
+        return r >= text_window_rows ? r - text_window_rows : r;
+    }
 
     // Rows 2..24 become rows 1..23; row 24 is the former row 1, which the
     // caller blanks.
@@ -83,11 +87,6 @@ class ScreenRows {
     }
 
   private:
-    [[gnu::always_inline]] std::size_t stored(std::size_t row) const {
-        if (row >= text_window_rows) return row;
-        const std::size_t r = row + first_;
-        return r >= text_window_rows ? r - text_window_rows : r;
-    }
     ScreenCells rows_{};
     std::array<std::uint64_t, screen_rows> versions_{};
     std::size_t first_ = 0;  // where row 1 is stored
