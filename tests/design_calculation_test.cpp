@@ -13,7 +13,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -95,9 +97,12 @@ void enter_worked_example() {
     s.f_high = 30;
 }
 
+// The array design on the dialog's record, as the recalculation runs it.
+void array_design() { calculate(compute_array_design); }
+
 TEST(ArrayDesign, WorkedExampleFieldsToEveryDigit) {
     enter_worked_example();
-    compute_array_design();
+    array_design();
     const DesignState& s = design();
     EXPECT_EQ(s.cot_alpha, named_single("1.999999523"));
     EXPECT_EQ(s.alpha, named_single("0.4636476934"));
@@ -124,17 +129,78 @@ TEST(ArrayDesign, TauOfOneEndsTheRunWithDivisionByZero) {
     design().tau = 1;
     design().cot_alpha = 7;
     Session session("");
-    const int status = run_to_end(compute_array_design);
+    const int status = run_to_end(array_design);
     EXPECT_EQ(status, 255);
     EXPECT_EQ(run_state().last_error, error_division_by_zero);
     EXPECT_NE(session.output.find("Division by zero in module ORBITS   at address "), std::string::npos);
     EXPECT_EQ(design().cot_alpha, 7.0f) << "nothing of the failing step is stored";
+    EXPECT_NE(session.output.find("at address 1F3A:0101"), std::string::npos) << "the fault names its step";
+}
+
+// The calculations are pure: a fault comes back with its code and step, the
+// caller's record stays as it was, and the same record in gives the same
+// results out wherever and however often it runs.
+TEST(DesignCalculations, AFaultNamesItsStepAndLeavesTheRecordAlone) {
+    struct Case {
+        const char* what;
+        float tau;
+        float f_low;
+        std::optional<float> alpha;
+        int code;
+        std::uint16_t step;
+    };
+    const std::vector<Case> cases = {
+        {"tau 1", 1, 14, std::nullopt, error_division_by_zero, 0x0101},
+        {"no lowest frequency", 0.9f, 0, std::nullopt, error_division_by_zero, 0x0103},
+        {"alpha of 0 degrees", 0.9f, 14, 0.0f, error_division_by_zero, 0x0203},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DesignState in;
+        in.f_low = c.f_low;
+        in.f_high = 30;
+        in.tau = c.tau;
+        in.sigma = 0.05f;
+        in.cot_alpha = 7;
+        try {
+            if (c.alpha) (void)apply_alpha(in, *c.alpha);
+            else (void)compute_array_design(in);
+            ADD_FAILURE() << "no fault";
+        } catch (const CalculationFault& fault) {
+            EXPECT_EQ(fault.code, c.code);
+            EXPECT_EQ(fault.site, c.step);
+        }
+        EXPECT_EQ(in.cot_alpha, 7.0f);
+    }
+}
+
+TEST(DesignCalculations, RunInThreadsGiveTheDialogsFigures) {
+    DesignState in;
+    in.f_low = 14;
+    in.f_high = 30;
+    in.tau = 0.9f;
+    in.sigma = 0.05f;
+    const FeederEntries entries{200, 0.125f, 0.125f, std::nullopt};
+    auto whole = [&] { return compute_feeder_match(compute_element_schedule(compute_array_design(in)), entries); };
+    std::vector<DesignState> results(8);
+    {
+        std::vector<std::thread> threads;
+        for (DesignState& r : results) threads.emplace_back([&] { r = whole(); });
+        for (std::thread& t : threads) t.join();
+    }
+    for (const DesignState& r : results) {
+        EXPECT_EQ(r.element_count, named_single("10.38186455"));
+        EXPECT_TRUE(shows(r.lengths[10], "13.61506"));
+        EXPECT_TRUE(shows(r.spacings[10], "1.512784"));
+        EXPECT_EQ(r.z0_required, named_single("423.81536865"));
+        EXPECT_EQ(r.r0_actual, 200.0f);
+    }
 }
 
 TEST(ArrayDesign, TauAboveOneStillSquaresToAPositiveValue) {
     enter_worked_example();
     design().tau = 1.1f;
-    EXPECT_EQ(fault_of(compute_array_design), 0);
+    EXPECT_EQ(fault_of(array_design), 0);
     // (1 - 1.1)^2 x cot_alpha x 7.7 + 1.1 with cot_alpha near -2.
     EXPECT_NEAR(design().array_bw, 0.946, 1e-6);
     EXPECT_NEAR(design().cot_alpha, -2.0, 1e-6);
@@ -142,7 +208,7 @@ TEST(ArrayDesign, TauAboveOneStillSquaresToAPositiveValue) {
 
 TEST(AlphaEntry, TwentyDegreesGivesAlphaCotAlphaAndSigma) {
     enter_worked_example();
-    compute_array_design();
+    array_design();
     Session session("20\r");
     prompt_alpha();
     const DesignState& s = design();
@@ -152,14 +218,14 @@ TEST(AlphaEntry, TwentyDegreesGivesAlphaCotAlphaAndSigma) {
     EXPECT_TRUE(shows(s.sigma, "0.06868695"));
     EXPECT_EQ(s.design_changed, 1.0f);
 
-    compute_array_design();
+    array_design();
     EXPECT_EQ(format_number(to_degrees(s.alpha)), " 20 ");
     EXPECT_EQ(format_number(s.sigma), " 6.868695E-02 ");
 }
 
 TEST(ElementSchedule, WorkedExampleStoresTenLengthsAndSpacings) {
     enter_worked_example();
-    compute_array_design();
+    array_design();
     Session session("");
     show_element_schedule();
     const DesignState& s = design();
@@ -177,7 +243,7 @@ TEST(ElementSchedule, WorkedExampleStoresTenLengthsAndSpacings) {
 
 TEST(ElementSchedule, WorkedExampleTableFollowsTheSummaryAfterOneEmptyLine) {
     enter_worked_example();
-    compute_array_design();
+    array_design();
     Session session("");
     show_element_schedule();
     const std::vector<std::pair<std::string, std::string>> rows = {
@@ -208,7 +274,7 @@ TEST(ElementSchedule, RowsGoUpToTheElementCountRoundedHalvesUp) {
     for (const auto& [count, rows] : cases) {
         SCOPED_TRACE(testing::Message() << "element count " << count);
         enter_worked_example();
-        compute_array_design();
+        array_design();
         design().element_count = count;
         Session session("");
         show_element_schedule();
@@ -241,7 +307,7 @@ TEST(ElementSchedule, FeederReportStandsBetweenSummaryAndTableOnlyAfterAMatchAnd
     for (const Case& c : {Case{true, 1, true}, Case{true, 0, false}, Case{false, 1, false}}) {
         SCOPED_TRACE(testing::Message() << "matched " << c.matched << ", changed " << c.changed);
         enter_worked_example();
-        compute_array_design();
+        array_design();
         Session session(c.matched ? "\r\r\r\r" : "");
         if (c.matched) compute_feeder_match();
         design().design_changed = c.changed;
@@ -265,7 +331,7 @@ TEST(ElementSchedule, FeederReportStandsBetweenSummaryAndTableOnlyAfterAMatchAnd
 
 TEST(FeederMatch, WorkedExampleWithTheOfferedValuesKept) {
     enter_worked_example();
-    compute_array_design();
+    array_design();
     design().design_changed = 1;
     Session session("\r\r\r\r");
     compute_feeder_match();
@@ -305,7 +371,7 @@ TEST(FeederMatch, ActualSpacingGivesImpedanceResistanceAndTheSwrEitherWay) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         enter_worked_example();
-        compute_array_design();
+        array_design();
         Session session(c.keys);
         compute_feeder_match();
         EXPECT_TRUE(shows(design().z0_actual, c.z0_actual));
@@ -342,7 +408,7 @@ TEST(SummaryPage, WorkedExampleOnTheScreenCellByCell) {
     enter_worked_example();
     Session session("", true);
     set_text_colour(14);
-    compute_array_design();
+    array_design();
     print_design_summary();
 
     const std::vector<std::pair<std::string, std::string>> lines = {

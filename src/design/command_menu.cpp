@@ -1,13 +1,13 @@
 // The command menu: two lines, one answer, the letter looked up in
 // command_letters, the numbered dispatch and the recalculation after it.
 #include "console/console.h"
+#include "design/calculations/fault_sites.h"
 #include "design/design_state.h"
-#include "design/fault_sites.h"
 
 namespace lpda {
 
 void recalculate() {
-    compute_array_design();
+    calculate(compute_array_design);
     print_design_summary();
     assign_text(dialog().command_letters, "TSAFX");
 }

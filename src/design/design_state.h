@@ -1,43 +1,15 @@
-// The design dialog: the one record of the antenna design, the dialog values
-// beside it, and the operations that read and write them directly.
+// The design dialog: the one record of the antenna design (its type and the
+// calculations over it are in design/calculations/design_record.h), the
+// dialog values beside it, and the operations that prompt and print.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <vector>
+
+#include "console/errors/run_error.h"
+#include "design/calculations/design_record.h"
 
 namespace lpda {
-
-// Every numeric field is a single. Lengths in feet, diameters and feeder
-// spacings in inches, frequencies in MHz, impedances in ohms, alpha in radians.
-struct DesignState {
-    std::vector<float> lengths = std::vector<float>(31, 0.0f);   // slot 1 the longest element
-    std::vector<float> spacings = std::vector<float>(31, 0.0f);  // slot n: from element n-1 to n
-    float tau = 0;
-    float sigma = 0;
-    float r0 = 0;
-    float element_dia = 0;
-    float feeder_dia = 0;
-    float element_count = 0;  // keeps its fraction
-    float cot_alpha = 0;
-    float design_changed = 0;  // 1 after an accepted TAU, SIGMA or ALPHA entry
-    float alpha = 0;
-    float f_low = 0;
-    float f_high = 0;
-    float operating_bw = 0;
-    float array_bw = 0;
-    float structure_bw = 0;
-    float boom_length = 0;
-    float stub_length = 0;
-    float spacing_actual = 0;
-    float lambda_max = 0;
-    float sigma_mean = 0;
-    float z_avg = 0;
-    float z0_required = 0;
-    float z0_actual = 0;
-    float spacing_required = 0;
-    float r0_actual = 0;
-};
 
 // The values the dialog keeps beside the record.
 struct DialogValues {
@@ -59,27 +31,15 @@ void reset_design();
 // by a RunError or a BreakKey, which run_to_end catches.
 [[noreturn]] void run_design_dialog();
 
-// Array design and summary page.
-void compute_array_design();
+// Summary page and the length printers.
 void print_design_summary();
 void print_feet_inches(float x);
 void print_inches(float x);
-// A length in feet as the inches that print_inches shows: cut to hundredths.
-float inches_cut(float x);
-
-// The helpers: arguments and results are singles.
-float cot(float x);
-float acot(float x);
-float log10(float x);
-float to_degrees(float x);
-float to_radians(float x);
 
 // Parameter prompts.
 void prompt_tau();
 void prompt_sigma();
 void prompt_alpha();
-// An accepted ALPHA entry in degrees: alpha, cot_alpha and the sigma it gives.
-void apply_alpha(float degrees);
 void prompt_frequencies();
 void prompt_r0();
 void prompt_element_dia();
@@ -90,15 +50,22 @@ void prompt_feeder_spacing();
 void recalculate();
 [[noreturn]] void command_menu();
 
-// Element schedule and feeder match. The compute_ operations calculate only,
-// from the fields already set; the dialog's operations around them prompt
-// and print.
-void compute_element_schedule();  // lengths and spacings, slots 2 and up
+// Element schedule and feeder match: the dialog's operations around the
+// calculations, which prompt and print.
 void show_element_schedule();
-void compute_feeder_impedance();  // sigma_mean, z_avg, z0_required from r0, element_dia
-void compute_required_spacing();  // spacing_required, and spacing_actual := it, from feeder_dia
-void compute_actual_feeder();     // z0_actual, r0_actual from spacing_actual
-void compute_feeder_match();      // the X command: prompts and the three above
+void compute_feeder_match();  // the X command: its prompts and the feeder match's three stretches
 void print_feeder_report();
+
+// Runs one of the design calculations on the dialog's record and stores its
+// results; a fault in it becomes the run-time error of the step it names.
+template <typename Calculation>
+void calculate(Calculation calculation) {
+    try {
+        design() = calculation(design());
+    } catch (const CalculationFault& fault) {
+        set_fault_site(fault.site);
+        raise_error(fault.code);
+    }
+}
 
 }  // namespace lpda

@@ -1,19 +1,17 @@
-// The element schedule: every element's length and the spacing to the one
-// before it, worked out step by step from the stored values so that the
-// rounding accumulates along the array (compute_element_schedule, which
-// lpda-model calls too), then the summary page, the feeder report while the
+// The element schedule view: the schedule's lengths and spacings worked out
+// (design/calculations), then the summary page, the feeder report while the
 // design has changed since the last feeder match, and the table.
 #include "console/console.h"
+#include "design/calculations/fault_sites.h"
 #include "design/design_state.h"
-#include "design/fault_sites.h"
 
 namespace lpda {
 
 namespace {
 
-// The slot that the loop counter (or the counter less one) addresses. The
-// arrays grow to what the schedule needs; a slot number beyond the 16-bit
-// range ends the run with Overflow like any other arithmetic fault.
+// The slot that the loop counter addresses. The arrays grow to what the
+// schedule needs; a slot number beyond the 16-bit range ends the run with
+// Overflow like any other arithmetic fault.
 std::size_t slot(Extended counter, std::vector<float>& array) {
     const std::int16_t i = round_to_int16(counter);
     const auto index = static_cast<std::size_t>(i < 0 ? 0 : i);
@@ -38,34 +36,12 @@ void print_row(float i) {
 
 }  // namespace
 
-void compute_element_schedule() {
-    DesignState& s = design();
-    float& i = dialog().loop_counter;
-
-    set_fault_site(site::schedule_lengths);
-    float limit = to_single(Extended(s.element_count) + Extended(0.5f));
-    for (i = 2; i <= limit; next(i)) {
-        const std::size_t before = slot(Extended(i) - Extended(1), s.lengths);
-        const std::size_t here = slot(Extended(i), s.lengths);
-        s.lengths[here] = to_single(Extended(s.lengths[before]) * Extended(s.tau));
-    }
-
-    set_fault_site(site::schedule_spacings);
-    s.spacings[2] = to_single((Extended(s.lengths[1]) - Extended(s.lengths[2])) * Extended(s.cot_alpha) / Extended(2));
-    limit = to_single(Extended(s.element_count) + Extended(0.5f));
-    for (i = 3; i <= limit; next(i)) {
-        const std::size_t before = slot(Extended(i) - Extended(1), s.spacings);
-        const std::size_t here = slot(Extended(i), s.spacings);
-        s.spacings[here] = to_single(Extended(s.spacings[before]) * Extended(s.tau));
-    }
-}
-
 void show_element_schedule() {
     DesignState& s = design();
     float& i = dialog().loop_counter;
     SingleUpdate schedule;
 
-    compute_element_schedule();
+    calculate(compute_element_schedule);
 
     print_design_summary();
     // Before the first feeder match there are no results to report.

@@ -1,63 +1,22 @@
-// The feeder match: from the desired R0 and the diameters to the required
-// and actual two-wire feeder spacing, impedance and input resistance, and the
-// report with the standing-wave ratio. The calculation's three stretches
-// between the prompts are operations of their own, so that lpda-model runs
-// the same arithmetic with its options in place of the answers.
+// The X command: the feeder match's prompts around its three stretches of
+// arithmetic (design/calculations), and the report with the standing-wave
+// ratio.
 #include "console/console.h"
+#include "design/calculations/fault_sites.h"
 #include "design/design_state.h"
-#include "design/fault_sites.h"
 
 namespace lpda {
-
-void compute_feeder_impedance() {
-    DesignState& s = design();
-    set_fault_site(site::feeder_match + 4);
-    s.sigma_mean = to_single(Extended(s.sigma) / sqrt(Extended(s.tau)));
-
-    set_fault_site(site::feeder_match + 5);
-    const Extended root_f = sqrt(Extended(s.f_high) * Extended(s.f_low));
-    const Extended log_argument = Extended(2952) / (root_f * Extended(s.element_dia));
-    s.z_avg = to_single((ln(log_argument) - Extended(2.25f)) * Extended(120));
-
-    set_fault_site(site::feeder_match + 6);
-    const float q = to_single(Extended(s.r0) / (Extended(s.z_avg) * Extended(s.sigma_mean) * Extended(8)));
-
-    set_fault_site(site::feeder_match + 7);
-    const Extended first_term = Extended(q) * Extended(s.r0);
-    const Extended second_term = sqrt(Extended(q) * Extended(q) + Extended(1)) * Extended(s.r0);
-    s.z0_required = to_single(first_term + second_term);
-}
-
-void compute_required_spacing() {
-    DesignState& s = design();
-    set_fault_site(site::feeder_match + 9);
-    s.spacing_required =
-        to_single(power(Extended(10), Extended(s.z0_required) / Extended(276)) * Extended(s.feeder_dia) / Extended(2));
-    s.spacing_actual = s.spacing_required;
-}
-
-void compute_actual_feeder() {
-    DesignState& s = design();
-    set_fault_site(site::feeder_match + 12);
-    const float ratio = to_single(Extended(s.spacing_actual) / Extended(s.feeder_dia) * Extended(2));
-    s.z0_actual = to_single(Extended(log10(ratio)) * Extended(276));
-
-    set_fault_site(site::feeder_match + 13);
-    s.r0_actual = to_single(
-        Extended(s.z0_actual) /
-        sqrt(Extended(s.z0_actual) / (Extended(s.z_avg) * Extended(s.sigma_mean) * Extended(4)) + Extended(1)));
-}
 
 void compute_feeder_match() {
     DesignState& s = design();
     s.design_changed = 0;
     prompt_r0();
     prompt_element_dia();
-    compute_feeder_impedance();
+    calculate(compute_feeder_impedance);
     prompt_feeder_dia();
-    compute_required_spacing();
+    calculate(compute_required_spacing);
     prompt_feeder_spacing();
-    compute_actual_feeder();
+    calculate(compute_actual_feeder);
     dialog().feeder_matched = true;
 }
 

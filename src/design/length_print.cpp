@@ -13,8 +13,6 @@ std::string unsigned_digits(float v) { return number_string(v).substr(1); }
 
 }  // namespace
 
-float inches_cut(float x) { return to_single(floor(Extended(x) * Extended(1200)) / Extended(100)); }
-
 void print_inches(float x) {
     print_text(unsigned_digits(inches_cut(x)), Separator::stay);
     print_text(" in", Separator::stay);

@@ -2,8 +2,10 @@
 // followed by `stay`, reads a number into entry_value, and stores it only
 // when it is not 0: an empty answer or 0 keeps the current value.
 #include "console/console.h"
+#include "design/calculations/fault_sites.h"
 #include "design/design_state.h"
-#include "design/fault_sites.h"
+
+#include <utility>
 
 namespace lpda {
 
@@ -49,15 +51,7 @@ void prompt_alpha() {
     print_text("): ", Separator::stay);
     if (read_entry("") == 0.0f) return;
     s.design_changed = 1;
-    apply_alpha(dialog().entry_value);
-}
-
-void apply_alpha(float degrees) {
-    DesignState& s = design();
-    s.alpha = to_radians(degrees);
-    s.cot_alpha = cot(s.alpha);
-    const Extended quarter_less = Extended(0.25f) - Extended(s.tau) / Extended(4);
-    s.sigma = to_single(quarter_less * Extended(s.cot_alpha));
+    calculate([](DesignState state) { return apply_alpha(std::move(state), dialog().entry_value); });
 }
 
 void prompt_frequencies() {

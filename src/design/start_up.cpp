@@ -1,7 +1,7 @@
 // The start-up sequence of a run.
 #include "console/console.h"
+#include "design/calculations/fault_sites.h"
 #include "design/design_state.h"
-#include "design/fault_sites.h"
 
 namespace lpda {
 

@@ -1,7 +1,7 @@
 // The summary page: twelve lines, every value starting in column 29.
 #include "console/console.h"
+#include "design/calculations/fault_sites.h"
 #include "design/design_state.h"
-#include "design/fault_sites.h"
 
 namespace lpda {
 

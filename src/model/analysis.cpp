@@ -10,7 +10,7 @@
 
 #include <sys/resource.h>
 
-#include "console/console.h"
+#include "console/numbers/number_format.h"
 #include "model/engine_run.h"
 
 namespace lpda::model {

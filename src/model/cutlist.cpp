@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "console/console.h"
+#include "console/numbers/number_format.h"
 #include "model/lengths.h"
 
 namespace lpda::model {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "design/design_state.h"
+#include "design/calculations/design_record.h"
 
 namespace lpda::model {
 

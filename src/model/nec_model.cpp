@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "console/console.h"
+#include "console/numbers/number_format.h"
 
 namespace lpda::model {
 

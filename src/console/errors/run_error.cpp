@@ -1,16 +1,8 @@
-// The error codes' messages, raise_error and the run state.
+// The error codes' messages and raise_error: no state, so that the design
+// calculations and lpda-model use them without the run state.
 #include "console/errors/run_error.h"
 
 namespace lpda {
-
-RunState& run_state() {
-    static RunState state;
-    return state;
-}
-
-void reset_run_state() { run_state() = RunState{}; }
-
-void set_fault_site(std::uint16_t site) { run_state().fault_site = site; }
 
 std::string message_text(int code) {
     switch (code) {

@@ -1,8 +1,9 @@
 // The helper functions of the design formulas. Each takes its argument as a
 // single and gives its result as a single; the arc tangent of 1 is computed
-// each time, no stored value of pi is used.
-#include "console/console.h"
-#include "design/design_state.h"
+// each time, no stored value of pi is used. inches_cut is the cut that the
+// schedule's inch figures and lpda-model's cut list share.
+#include "console/numbers/extended.h"
+#include "design/calculations/design_record.h"
 
 namespace lpda {
 
@@ -24,5 +25,7 @@ float to_radians(float x) {
     const Extended product = atan(Extended(1)) * Extended(x);
     return to_single(product / Extended(45));
 }
+
+float inches_cut(float x) { return to_single(floor(Extended(x) * Extended(1200)) / Extended(100)); }
 
 }  // namespace lpda
