@@ -21,6 +21,34 @@ struct SweepPoint {
     double gain_dbi = 0;
     double fb_db = 0;
     std::vector<std::string> anomalies;  // "F/B < 8 dB", "gain dip", "SWR spike"
+    bool refined = false;                // added by the refinement, not on the plain sweep
+};
+
+// One check of the analysis as data: the text, the SVG and the exit status
+// all come from the list of them.
+enum class CheckLevel { ok, note, warn, fail };
+struct Check {
+    CheckLevel level = CheckLevel::ok;
+    std::string name;                  // "feeder", "direction", "SWR", ...
+    std::string text;                  // what was measured, with its figures
+    std::vector<std::string> details;  // further lines (the anomalies by frequency)
+};
+
+// A radiation pattern cut: azimuth in the plane of the array (free space) or
+// elevation in the forward and backward directions (over ground).
+struct PatternCut {
+    double mhz = 0;
+    bool elevation = false;
+    std::vector<double> angle_deg;      // phi for azimuth, elevation above the horizon for elevation
+    std::vector<double> gain_dbi;       // -999.99: no radiation
+    std::optional<double> takeoff_deg;  // elevation cuts: the main lobe's elevation
+};
+
+// The band's centre run again with about twice the segments on every element.
+struct Convergence {
+    double mhz = 0;
+    double r_change_pct = 0;    // |R doubled - R| / R, in %
+    double gain_change_db = 0;  // |forward gain doubled - forward gain|
 };
 
 struct Analysis {
@@ -37,6 +65,10 @@ struct Analysis {
     double own_cpu_seconds = 0;     // lpda-model's own CPU time: decks, waiting, parsing, checks
     double total_seconds = 0;       // wall time of the whole analysis
     int jobs = 0;
+    std::vector<Check> checks;               // the verdicts, in the order they are reported
+    std::vector<PatternCut> patterns;        // lowest, centre and highest frequency
+    std::optional<Convergence> convergence;  // absent with --no-convergence
+    int engine_frequencies = 0;              // sweep frequencies run, refinement included
 };
 
 // The engine tasks for a model: one deck per sweep frequency, and in free

@@ -69,6 +69,19 @@ std::vector<CutRow> cut_rows(const ModelDesign& d) {
     return rows;
 }
 
+BoomFigures boom_figures(const ModelDesign& d) {
+    // Room for the shorting bar's clamp and the boom's end behind the longest
+    // element.
+    constexpr double stub_room_mm = 100;
+    const std::vector<CutRow> rows = cut_rows(d);
+    BoomFigures b;
+    b.span_mm = rows.empty() ? 0 : static_cast<double>(rows.back().position_h) * 0.254;
+    b.stub_room_mm = stub_room_mm;
+    b.recommended_mm = b.span_mm + stub_room_mm;
+    b.design_mm = static_cast<double>(hundredths_of(schedule_inches(d.state.boom_length))) * 0.254;
+    return b;
+}
+
 std::string cutlist_table(const ModelDesign& d) {
     const DesignState& s = d.state;
     std::string out = heading(d);

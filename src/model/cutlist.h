@@ -25,6 +25,18 @@ std::string schedule_inches(float feet);
 
 std::vector<CutRow> cut_rows(const ModelDesign& d);
 
+// The boom as the builder needs it: the element span (first to last element,
+// the last element's position), the room behind the longest element for the
+// stub's connection, and the boom they make together, beside the dialog's
+// design figure. Millimetres.
+struct BoomFigures {
+    double span_mm = 0;
+    double stub_room_mm = 0;
+    double recommended_mm = 0;  // span + stub room
+    double design_mm = 0;       // the dialog's boom length
+};
+BoomFigures boom_figures(const ModelDesign& d);
+
 std::string cutlist_table(const ModelDesign& d);
 std::string cutlist_csv(const ModelDesign& d);
 
