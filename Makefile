@@ -1,6 +1,7 @@
 # The two set-up commands: `make run` builds and starts the program,
 # `make test` builds and runs every test.
 BUILD   ?= build
+TEST_BUILD ?= $(BUILD)-test
 PREFIX  ?= /usr/local
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
@@ -16,8 +17,20 @@ all: build
 build-deps:
 	@./scripts/install-build-deps
 
+# Configures folder $(1) with the flags $(2) when it has no cache yet or was
+# configured with other flags (then from a fresh cache, so that a flag left
+# out is not kept from before).
+define configure
+	@flags='$(strip $(2))'; \
+	if [ ! -f $(1)/CMakeCache.txt ] || [ "$$(cat $(1)/lpda-make-flags 2>/dev/null)" != "$$flags" ]; then \
+	  rm -f $(1)/CMakeCache.txt; cmake -S . -B $(1) $$flags && printf '%s' "$$flags" > $(1)/lpda-make-flags; \
+	fi
+endef
+
+# The programs alone; the test suite builds in a folder of its own, so that
+# its warnings-as-errors never reach this one.
 build: build-deps
-	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	$(call configure,$(BUILD),-DLPDA_TESTS=OFF -DLPDA_STATIC_CXX_RUNTIME=ON $(CMAKE_FLAGS))
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -27,15 +40,15 @@ run: build
 deps:
 	@./scripts/install-test-deps
 
-# Configured again, so that test libraries installed since are found.
+# Configured every time, so that test libraries installed since are found.
 test: deps
-	cmake -S . -B $(BUILD) -DLPDA_TESTS=ON -DLPDA_WERROR=ON $(CMAKE_FLAGS) >/dev/null
-	cmake --build $(BUILD) -j $(JOBS)
-	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
+	cmake -S . -B $(TEST_BUILD) -DLPDA_TESTS=ON -DLPDA_WERROR=ON -DLPDA_STATIC_CXX_RUNTIME=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(TEST_BUILD) -j $(JOBS)
+	ctest --test-dir $(TEST_BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
 # The whole test suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps
-	cmake -S . -B $(BUILD)-sanitize -DLPDA_SANITIZE=ON -DLPDA_WERROR=ON -DCMAKE_BUILD_TYPE=Debug
+	cmake -S . -B $(BUILD)-sanitize -DLPDA_TESTS=ON -DLPDA_SANITIZE=ON -DLPDA_WERROR=ON -DLPDA_STATIC_CXX_RUNTIME=ON -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(BUILD)-sanitize -j $(JOBS)
 	ctest --test-dir $(BUILD)-sanitize --output-on-failure --no-tests=error -j $(JOBS)
 
@@ -64,4 +77,4 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-fuzz $(DIST)
+	rm -rf $(BUILD) $(TEST_BUILD) $(BUILD)-sanitize $(BUILD)-fuzz $(DIST)
