@@ -3,8 +3,9 @@
 // run. The design dialog includes this header only.
 //
 // The console is built in layers, each a folder here and a library of its
-// own that links only the layers below it (CMakeLists.txt), so that a use of
-// a layer above does not link. From the top:
+// own that links only the layers below it and sees only their headers
+// (cmake/lpda_libraries.cmake), so that a use of a layer above neither
+// compiles nor links. From the top:
 //
 //   run/       the end of a run: run_to_end, the catch at the top, which
 //              shows the error report or "*Break*", waits for the final key
