@@ -49,9 +49,9 @@ std::vector<std::string> build_warnings(const ModelDesign& d) {
     const std::string wire = mm(f.wire_dia_in) + " wire";
     if (f.wires_touch()) {
         w.push_back("feeder: " + wire + " at " + mm(f.spacing_in) +
-                    " centre to centre touches or overlaps, so no such line can be built (a model of it carries the "
-                    "feeder match's Z0" +
-                    format(" %.1f ohm", f.dialog_z0) + ")");
+                    " centre to centre touches or overlaps, so no such line can be built" +
+                    (f.dialog_z0 > 0 ? format(" (a model of it carries the feeder match's Z0 %.1f ohm)", f.dialog_z0)
+                                     : std::string()));
     } else if (ratio < 1.5) {
         w.push_back("feeder: " + wire + " at " + mm(f.spacing_in) + " centre to centre is only" +
                     format(" %.2f", ratio) +
