@@ -5,9 +5,11 @@
 // shows.
 #include "model/cutlist.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "console/numbers/number_format.h"
+#include "model/feeder_line.h"
 #include "model/lengths.h"
 
 namespace lpda::model {
@@ -33,6 +35,13 @@ std::string inches_text(std::int64_t hundredths) { return thousandths_text(hundr
 
 // Half a length in hundredths, exactly: 421.71 -> 210.855.
 std::string half_inches_text(std::int64_t hundredths) { return thousandths_text(hundredths * 5); }
+
+// A figure to 0.1, as the table prints millimetres.
+std::string tenths(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", v);
+    return text;
+}
 
 std::string padded(const std::string& text, int width) {
     return text.size() >= static_cast<std::size_t>(width) ? text : std::string(width - text.size(), ' ') + text;
@@ -70,15 +79,19 @@ std::vector<CutRow> cut_rows(const ModelDesign& d) {
 }
 
 BoomFigures boom_figures(const ModelDesign& d) {
-    // Room for the shorting bar's clamp and the boom's end behind the longest
-    // element.
-    constexpr double stub_room_mm = 100;
+    // Behind the longest element the boom carries the stub's connection and
+    // its clamp: 100 mm, and no more than the stub itself laid along the
+    // boom, which on UHF is shorter than that.
+    constexpr double clamp_room_mm = 100;
     const std::vector<CutRow> rows = cut_rows(d);
     BoomFigures b;
-    b.span_mm = rows.empty() ? 0 : static_cast<double>(rows.back().position_h) * 0.254;
-    b.stub_room_mm = stub_room_mm;
-    b.recommended_mm = b.span_mm + stub_room_mm;
-    b.design_mm = static_cast<double>(hundredths_of(schedule_inches(d.state.boom_length))) * 0.254;
+    // The figures as the table prints them, to 0.1 mm, so that every report
+    // of them agrees.
+    b.span_mm = rows.empty() ? 0 : std::stod(hundredths_to_mm(rows.back().position_h));
+    b.stub_room_mm =
+        std::min(clamp_room_mm, std::stod(hundredths_to_mm(hundredths_of(schedule_inches(d.state.stub_length)))));
+    b.recommended_mm = b.span_mm + b.stub_room_mm;
+    b.design_mm = std::stod(hundredths_to_mm(hundredths_of(schedule_inches(d.state.boom_length))));
     return b;
 }
 
@@ -98,13 +111,35 @@ std::string cutlist_table(const ModelDesign& d) {
     }
     const std::string boom = schedule_inches(s.boom_length);
     const std::string stub = schedule_inches(s.stub_length);
-    char spacing_mm[32];
-    std::snprintf(spacing_mm, sizeof spacing_mm, "%.1f", static_cast<double>(s.spacing_actual) * 25.4);
-    out += "\nBoom length (design):   " + boom + " in = " + hundredths_to_mm(hundredths_of(boom)) + " mm\n";
+    const std::vector<CutRow> rows = cut_rows(d);
+    const BoomFigures b = boom_figures(d);
+    out += "\nElement span:           " + (rows.empty() ? "0" : inches_text(rows.back().position_h)) +
+           " in = " + tenths(b.span_mm) + " mm (element 1 to " + std::to_string(rows.size()) + ")\n";
+    out += "Boom (recommended):     " + tenths(b.recommended_mm) + " mm (the span and " + tenths(b.stub_room_mm) +
+           " mm behind element 1 for the stub)\n";
+    out += "Boom length (design):   " + boom + " in = " + hundredths_to_mm(hundredths_of(boom)) +
+           " mm (the dialog's figure)\n";
     out += "Stub length:            " + stub + " in = " + hundredths_to_mm(hundredths_of(stub)) + " mm\n";
-    out += "Feeder spacing:        " + number_string(s.spacing_actual) + " in = " + spacing_mm +
-           " mm (centre to centre; Z0" + number_string(s.z0_actual) + " ohm, R0" + number_string(s.r0_actual) +
-           " ohm)\n";
+    out += "Feeder spacing:        " + number_string(s.spacing_actual) +
+           " in = " + tenths(static_cast<double>(s.spacing_actual) * 25.4) + " mm centre to centre, wire dia" +
+           number_string(s.feeder_dia) + " in = " + tenths(static_cast<double>(s.feeder_dia) * 25.4) + " mm\n";
+    const FeederLine line = feeder_line(d);
+    if (line.wires_touch()) {
+        out += "Feeder Z0:              none: the wires touch\n";
+    } else {
+        char vf[48] = "in air";
+        if (line.velocity_factor != 1) std::snprintf(vf, sizeof vf, "velocity factor %g", line.velocity_factor);
+        out += "Feeder Z0:              " + tenths(line.line_z0) + " ohm for the wires as spaced, " + vf + "\n";
+    }
+    out += "Feeder Z0 (dialog's):  " + number_string(s.z0_actual) + " ohm, for its R0" + number_string(s.r0_actual) +
+           " ohm\n";
+    if (line.differs()) {
+        char note[120];
+        std::snprintf(note, sizeof note,
+                      "Note: the two Z0 differ by %+.1f %%, so the feed resistance will differ from the dialog's R0.\n",
+                      line.difference() * 100);
+        out += note;
+    }
     return out;
 }
 

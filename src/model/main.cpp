@@ -14,6 +14,7 @@
 #include "model/analysis.h"
 #include "model/cutlist.h"
 #include "model/engine_run.h"
+#include "model/feeder_line.h"
 #include "model/lengths.h"
 #include "model/model_design.h"
 #include "model/nec_model.h"
@@ -33,6 +34,7 @@ struct UsageError : std::runtime_error {
 struct Typed {
     std::string low, high, tau = "0.9", sigma, alpha;
     std::string r0 = "200", element_dia = "0.125", feeder_dia = "0.125", feeder_spacing;
+    std::string feeder_vf;
     bool csv = false;
     std::string output;
     int points = 0;
@@ -65,6 +67,10 @@ DesignRequest design_request(const Typed& t) {
     r.element_dia = length_option("--element-dia", t.element_dia);
     r.feeder_dia = length_option("--feeder-dia", t.feeder_dia);
     if (!t.feeder_spacing.empty()) r.feeder_spacing = length_option("--feeder-spacing", t.feeder_spacing);
+    if (!t.feeder_vf.empty()) {
+        r.feeder_vf = number_option("--feeder-vf", t.feeder_vf);
+        if (!(r.feeder_vf > 0 && r.feeder_vf <= 1)) throw UsageError("--feeder-vf: must be above 0 and at most 1");
+    }
     return r;
 }
 
@@ -111,6 +117,9 @@ void add_design_options(CLI::App* app, Typed& t) {
         ->group("Feeder");
     app->add_option("--feeder-spacing", t.feeder_spacing, "feeder wire spacing (default: the required spacing)")
         ->type_name("LEN")
+        ->group("Feeder");
+    app->add_option("--feeder-vf", t.feeder_vf, "the feeder line's velocity factor (default 1, air)")
+        ->type_name("V")
         ->group("Feeder");
     app->footer("A LEN is in inches, or carries a unit: 12.7mm, 1.27cm, 0.0127m, 0.5in, 1ft.");
 }
@@ -232,7 +241,13 @@ int run(int argc, char** argv) {
         return 1;
     }
 
+    if (const std::optional<std::string> why = no_array_reason(design)) {
+        std::fprintf(stderr, "lpda-model: %s\n", why->c_str());
+        return 2;
+    }
     if (chosen == cutlist) {
+        for (const std::string& w : build_warnings(design))
+            std::fprintf(stderr, "lpda-model: warning: %s\n", w.c_str());
         write_out("", t.csv ? cutlist_csv(design) : cutlist_table(design));
         return 0;
     }

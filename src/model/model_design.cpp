@@ -2,6 +2,8 @@
 // single-precision arithmetic and with its faults.
 #include "model/model_design.h"
 
+#include <cstdio>
+
 #include "console/errors/run_error.h"
 #include "console/numbers/extended.h"
 
@@ -59,6 +61,24 @@ ModelDesign compute_model_design(const DesignRequest& request) {
     }
     result.state = s;
     return result;
+}
+
+std::optional<std::string> no_array_reason(const ModelDesign& d) {
+    const DesignState& s = d.state;
+    char text[160];
+    if (!(s.f_high > s.f_low)) {
+        std::snprintf(text, sizeof text, "the highest frequency %g MHz is not above the lowest %g MHz",
+                      static_cast<double>(s.f_high), static_cast<double>(s.f_low));
+    } else if (s.tau > 1) {
+        std::snprintf(text, sizeof text, "TAU %g is above 1, where each element would be longer than the one before",
+                      static_cast<double>(s.tau));
+    } else if (d.lengths.size() < 2) {
+        std::snprintf(text, sizeof text, "the design has %zu element%s, and an array needs at least 2",
+                      d.lengths.size(), d.lengths.size() == 1 ? "" : "s");
+    } else {
+        return std::nullopt;
+    }
+    return std::string("no array to build: ") + text;
 }
 
 }  // namespace lpda::model

@@ -23,6 +23,7 @@ struct DesignRequest {
     float element_dia = 0.125f;           // inches
     float feeder_dia = 0.125f;            // inches
     std::optional<float> feeder_spacing;  // inches; default the required spacing
+    float feeder_vf = 1;                  // the feeder line's velocity factor, 0 < V <= 1
 };
 
 // A design the dialog's arithmetic faults on: the fault's name and where.
@@ -40,5 +41,11 @@ struct ModelDesign {
 
 // Runs the calculations; throws DesignFault on an arithmetic fault.
 ModelDesign compute_model_design(const DesignRequest& request);
+
+// Why a design describes no array to cut, model or analyse: the highest
+// frequency not above the lowest, TAU above 1, fewer than two elements.
+// None for a design that describes one. The same words for every
+// subcommand, which refuse such a design with status 2.
+std::optional<std::string> no_array_reason(const ModelDesign& d);
 
 }  // namespace lpda::model

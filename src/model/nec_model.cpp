@@ -6,12 +6,14 @@
 #include <stdexcept>
 
 #include "console/numbers/number_format.h"
+#include "model/cutlist.h"
+#include "model/feeder_line.h"
+#include "model/lengths.h"
 
 namespace lpda::model {
 
 namespace {
 
-constexpr double metres_per_foot = 0.3048;
 constexpr double metres_per_inch = 0.0254;
 constexpr double light_speed = 299.792458;  // metres per microsecond: lambda = c / MHz
 
@@ -34,7 +36,7 @@ int segments_for(double length, double lambda_min) {
     return n;
 }
 
-void check_segments(NecModel& m, const std::string& name, double length, int segments) {
+void check_segments(NecModel& m, const std::string& name, double length, int segments, double radius) {
     const double seg = length / segments;
     const double lambda_min = light_speed / m.f_high;
     const double lambda_max = light_speed / m.f_low;
@@ -49,11 +51,47 @@ void check_segments(NecModel& m, const std::string& name, double length, int seg
                       name.c_str(), seg, m.f_low);
         m.warnings.push_back(text);
     }
-    if (seg < 8 * m.radius) {
+    if (seg < 8 * radius) {
         std::snprintf(text, sizeof text, "%s: segments of %.4g m are shorter than 8 wire radii (%.4g m)", name.c_str(),
-                      seg, 8 * m.radius);
+                      seg, 8 * radius);
         m.warnings.push_back(text);
     }
+}
+
+// Hundredths of an inch in metres as the cut list prints them, to 0.1 mm.
+double printed_metres(std::int64_t hundredths) { return std::stod(hundredths_to_mm(hundredths)) / 1000; }
+
+// Comment cards for a text, wrapped at blanks within 80 columns: the engine
+// fails on a card much longer than that.
+std::string comment(const std::string& text) {
+    constexpr std::size_t width = 80 - 3;
+    std::string cards, rest = text;
+    while (rest.size() > width) {
+        std::size_t cut = rest.rfind(' ', width);
+        if (cut == std::string::npos || cut == 0) cut = width;
+        cards += "CM " + rest.substr(0, cut) + "\n";
+        rest = "  " + rest.substr(rest[cut] == ' ' ? cut + 1 : cut);
+    }
+    return cards + "CM " + rest + "\n";
+}
+
+// The line the deck's TL cards model, beside the dialog's figure, and the
+// warnings.
+std::string feeder_line_comment(const NecModel& m) {
+    const FeederLine line = feeder_line(m.design);
+    char text[200];
+    std::snprintf(text, sizeof text, "feeder line: Z0 %.1f ohm %s; velocity factor %g", m.feeder_z0,
+                  line.wires_touch() ? "(the dialog's: the wires touch)" : "of the wires as spaced", m.feeder_vf);
+    std::string c = comment(text);
+    if (line.differs()) {
+        std::snprintf(text, sizeof text,
+                      "feeder line: its Z0 differs from the dialog's %.1f ohm by %+.1f %%, so the feed R will "
+                      "differ from R0",
+                      line.dialog_z0, line.difference() * 100);
+        c += comment(text);
+    }
+    for (const std::string& w : m.warnings) c += comment("warning: " + w);
+    return c;
 }
 
 }  // namespace
@@ -73,10 +111,8 @@ NecModel build_nec_model(const ModelDesign& d, const ModelOptions& o, const std:
     m.version = version;
     m.f_low = s.f_low;
     m.f_high = s.f_high;
-    if (!(m.f_low > 0) || !(m.f_high > m.f_low)) throw std::runtime_error("the model needs 0 < --low < --high");
-    if (d.lengths.size() < 2)
-        throw std::runtime_error("the design has " + std::to_string(d.lengths.size()) +
-                                 " element(s); a model needs at least 2");
+    if (const std::optional<std::string> why = no_array_reason(d)) throw std::runtime_error(*why);
+    if (!(m.f_low > 0)) throw std::runtime_error("the model needs 0 < --low < --high");
     if (d.lengths.size() > 300)
         throw std::runtime_error("the design has " + std::to_string(d.lengths.size()) +
                                  " elements; more than 300 is beyond what the engine can run in reasonable time");
@@ -86,33 +122,41 @@ NecModel build_nec_model(const ModelDesign& d, const ModelOptions& o, const std:
     m.radius = s.element_dia * metres_per_inch / 2;
     m.ground = o.height_m.has_value();
     m.z = o.height_m.value_or(0.0);
-    m.feeder_z0 = s.z0_actual;
+    const FeederLine line = feeder_line(d);
+    m.feeder_z0 = line.modelled_z0;
+    m.dialog_z0 = line.dialog_z0;
+    m.feeder_vf = line.velocity_factor;
     m.crossed = o.crossed;
     m.stub = o.stub;
     m.stub_length = (o.stub_inches ? static_cast<double>(*o.stub_inches) * metres_per_inch
-                                   : static_cast<double>(s.stub_length) * metres_per_foot);
+                                   : printed_metres(hundredths_of(schedule_inches(s.stub_length))));
     if (!(m.feeder_z0 > 0)) throw std::runtime_error("the feeder's Z0 is not positive; check --feeder-spacing");
 
     const double lambda_min = light_speed / m.f_high;
-    double x = 0;
-    for (std::size_t i = 0; i < d.lengths.size(); ++i) {
-        if (i > 0) x += static_cast<double>(d.spacings[i - 1]) * metres_per_foot;
+    // The cut list's lengths and positions, so that a builder who cuts to
+    // the list builds what is modelled.
+    for (const CutRow& row : cut_rows(d)) {
         ElementWire w;
-        w.tag = static_cast<int>(i + 1);
-        w.x = x;
-        w.length = static_cast<double>(d.lengths[i]) * metres_per_foot;
+        w.tag = row.element;
+        w.x = printed_metres(row.position_h);
+        w.length = printed_metres(row.length_h);
         w.segments = segments_for(w.length, lambda_min);
         m.elements.push_back(w);
-        check_segments(m, "element " + std::to_string(w.tag), w.length, w.segments);
+        check_segments(m, "element " + std::to_string(w.tag), w.length, w.segments, m.radius);
     }
     if (m.stub) {
-        // One short segment two longest wavelengths behind the array: far
-        // enough not to couple, long enough for the engine's rules.
+        // One segment two longest wavelengths behind the array, far enough
+        // not to couple. Its length is the geometric mean of the engine's
+        // limits (0.1 wavelength at the highest frequency, 0.001 at the
+        // lowest), the same margin from both, and it is thin enough for 8
+        // radii and more whatever the elements' diameter.
         m.dummy_tag = static_cast<int>(m.elements.size()) + 1;
-        m.dummy_length = std::max(lambda_min / 21.0, 10 * m.radius);
+        m.dummy_length = std::sqrt(0.1 * lambda_min * 1e-3 * light_speed / m.f_low);
+        m.dummy_radius = std::min(m.radius, m.dummy_length / 20);
         m.dummy_x = -2 * light_speed / m.f_low;
-        check_segments(m, "the stub's end wire", m.dummy_length, 1);
+        check_segments(m, "the stub's end wire", m.dummy_length, 1, m.dummy_radius);
     }
+    for (const std::string& w : build_warnings(d)) m.warnings.push_back(w);
     return m;
 }
 
@@ -131,9 +175,11 @@ std::string deck_structure(const NecModel& m) {
             number_string(s.tau) + ", sigma" + number_string(s.sigma) +
             (r.alpha_degrees ? ", from alpha" + number_string(*r.alpha_degrees) + " deg" : std::string()) + ", " +
             std::to_string(m.elements.size()) + " elements\n";
-    deck += "CM feeder: R0" + number_string(s.r0) + " ohm, element dia" + number_string(s.element_dia) +
-            " in, feeder dia" + number_string(s.feeder_dia) + " in, spacing" + number_string(s.spacing_actual) +
-            " in, Z0" + number_string(s.z0_actual) + " ohm, " + (m.crossed ? "crossed" : "NOT crossed") + "\n";
+    deck += comment("feeder: R0" + number_string(s.r0) + " ohm, element dia" + number_string(s.element_dia) +
+                    " in, the dialog's Z0" + number_string(s.z0_actual) + " ohm");
+    deck += "CM feeder dia" + number_string(s.feeder_dia) + " in, spacing" + number_string(s.spacing_actual) + " in, " +
+            (m.crossed ? "crossed" : "NOT crossed") + "\n";
+    deck += feeder_line_comment(m);
     deck += "CM stub: " + (m.stub ? "shorted, " + num(m.stub_length) + " m" : std::string("none")) + "\n";
     deck += "CM " +
             (m.ground ? "over average ground (er 13, 0.005 S/m) at " + num(m.z) + " m" : std::string("free space")) +
@@ -141,19 +187,19 @@ std::string deck_structure(const NecModel& m) {
     deck += "CE\n";
     for (const ElementWire& w : m.elements)
         deck += wire(w.tag, w.segments, w.x, -w.length / 2, w.length / 2, m.z, m.radius);
-    if (m.stub) deck += wire(m.dummy_tag, 1, m.dummy_x, -m.dummy_length / 2, m.dummy_length / 2, m.z, m.radius);
+    if (m.stub) deck += wire(m.dummy_tag, 1, m.dummy_x, -m.dummy_length / 2, m.dummy_length / 2, m.z, m.dummy_radius);
     deck += m.ground ? "GE 1\nGN 2 0 0 0 13 0.005\n" : "GE 0\nGN -1\n";
     const double z0 = m.crossed ? -m.feeder_z0 : m.feeder_z0;
     for (std::size_t i = 0; i + 1 < m.elements.size(); ++i) {
         const ElementWire& a = m.elements[i];
         const ElementWire& b = m.elements[i + 1];
         deck += "TL " + std::to_string(a.tag) + " " + std::to_string(a.centre()) + " " + std::to_string(b.tag) + " " +
-                std::to_string(b.centre()) + " " + num(z0) + " " + num(b.x - a.x) + " 0 0 0 0\n";
+                std::to_string(b.centre()) + " " + num(z0) + " " + num((b.x - a.x) / m.feeder_vf) + " 0 0 0 0\n";
     }
     if (m.stub) {
         const ElementWire& a = m.elements.front();
         deck += "TL " + std::to_string(a.tag) + " " + std::to_string(a.centre()) + " " + std::to_string(m.dummy_tag) +
-                " 1 " + num(m.feeder_z0) + " " + num(m.stub_length) + " 0 0 1E6 0\n";
+                " 1 " + num(m.feeder_z0) + " " + num(m.stub_length / m.feeder_vf) + " 0 0 1E6 0\n";
     }
     const ElementWire& front = m.elements.back();
     deck += "EX 0 " + std::to_string(front.tag) + " " + std::to_string(front.centre()) + " 0 1 0\n";

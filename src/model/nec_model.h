@@ -32,7 +32,7 @@ struct NecModel {
     double radius = 0;                  // metres
     double z = 0;                       // height of every wire, 0 in free space
     bool ground = false;
-    double feeder_z0 = 0;  // ohms, the feeder match's actual Z0
+    double feeder_z0 = 0;  // ohms, the line's Z0 as its wires are spaced (feeder_line.h), which the deck carries
     bool crossed = true;
     bool stub = true;
     double stub_length = 0;  // metres
@@ -46,10 +46,14 @@ struct NecModel {
     std::vector<std::string> warnings;
     std::string version;
     ModelDesign design;
+    double dialog_z0 = 0;     // ohms, the feeder match's own figure
+    double feeder_vf = 1;     // the lines' electrical lengths are their physical lengths divided by it
+    double dummy_radius = 0;  // metres; the stub's end wire is thinner than the elements where they are thick
 };
 
-// Throws std::runtime_error for a design that cannot be modelled (fewer than
-// two elements, bad sweep).
+// The elements' lengths and positions are the cut list's millimetres. Throws
+// std::runtime_error for a design that cannot be modelled (no_array_reason,
+// a bad sweep).
 NecModel build_nec_model(const ModelDesign& d, const ModelOptions& o, const std::string& version);
 
 // The default number of sweep points for a band.

@@ -120,14 +120,81 @@ TEST(CutList, csv_has_the_named_columns_and_one_row_per_element) {
     EXPECT_EQ(rows.back(), "10,163.38,18.15,258.3,4149.9,2074.9,461.0,6560.8,81.69");
 }
 
-TEST(CutList, table_ends_with_the_boom_the_stub_and_the_feeder_spacing) {
+TEST(CutList, table_ends_with_the_boom_the_stub_and_the_feeder) {
     const test::Result r = test::run_model({"cutlist", "--low", "14", "--high", "30", "--feeder-spacing", "2in"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("Boom length (design):   264.77 in = 6725.2 mm"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("Stub length:            105.42 in = 2677.7 mm"), std::string::npos) << r.out;
-    // The feeder match's figures for a 2 in spacing: Z0 415.4214, R0 197.5655.
-    EXPECT_NE(r.out.find("Feeder spacing:         2 in = 50.8 mm"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("Z0 415.4214 ohm, R0 197.5655 ohm"), std::string::npos) << r.out;
+    // The span is element 10's position; the recommended boom adds the
+    // stated room; the dialog's figure keeps its label.
+    EXPECT_NE(r.out.find("\nElement span:           258.3 in = 6560.8 mm (element 1 to 10)\n"
+                         "Boom (recommended):     6660.8 mm (the span and 100.0 mm behind element 1 for the stub)\n"
+                         "Boom length (design):   264.77 in = 6725.2 mm (the dialog's figure)\n"
+                         "Stub length:            105.42 in = 2677.7 mm\n"
+                         "Feeder spacing:         2 in = 50.8 mm centre to centre, wire dia .125 in = 3.2 mm\n"
+                         // 120 acosh(16) for the wires; the feeder match's 415.4214 and its R0.
+                         "Feeder Z0:              415.8 ohm for the wires as spaced, in air\n"
+                         "Feeder Z0 (dialog's):   415.4214 ohm, for its R0 197.5655 ohm\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("Note:"), std::string::npos) << "within 2 %";
+    const test::Result r100 = test::run_model({"cutlist", "--low", "14", "--high", "30", "--r0", "100"});
+    EXPECT_NE(r100.out.find("Feeder Z0:              138.0 ohm for the wires as spaced, in air\n"
+                            "Feeder Z0 (dialog's):   149.3262 ohm, for its R0 100 ohm\n"
+                            "Note: the two Z0 differ by -7.6 %"),
+              std::string::npos)
+        << r100.out;
+}
+
+TEST(CutList, the_boom_is_the_element_span_and_the_stubs_room_beside_the_dialogs_figure) {
+    struct Case {
+        float low, high, tau, sigma;
+        double span, room, design;  // mm
+    };
+    for (const Case& c : std::vector<Case>{
+             {14, 30, 0.9f, 0.05f, 6560.8, 100, 6725.2},  // the dialog's boom runs past the last element
+             {50, 54, 0.9f, 0.05f, 812.3, 100, 784.6},    // and here falls short of it
+             {420, 450, 0.9f, 0.05f, 96.3, 89.2, 91.2},   // a stub shorter than the room: the stub's length
+         }) {
+        DesignRequest r;
+        r.f_low = c.low;
+        r.f_high = c.high;
+        r.tau = c.tau;
+        r.sigma = c.sigma;
+        const ModelDesign d = compute_model_design(r);
+        const BoomFigures b = boom_figures(d);
+        EXPECT_DOUBLE_EQ(b.span_mm, c.span) << c.low;
+        EXPECT_DOUBLE_EQ(b.span_mm, std::stod(hundredths_to_mm(cut_rows(d).back().position_h)))
+            << "the last element's printed position";
+        EXPECT_DOUBLE_EQ(b.stub_room_mm, c.room) << c.low;
+        EXPECT_DOUBLE_EQ(b.recommended_mm, c.span + c.room) << c.low;
+        EXPECT_DOUBLE_EQ(b.design_mm, c.design) << c.low;
+    }
+}
+
+TEST(CutList, designs_that_describe_no_array_are_refused_alike_with_status_2) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {{"--low", "30", "--high", "14"}, "the highest frequency 14 MHz is not above the lowest 30 MHz"},
+        {{"--low", "14", "--high", "14"}, "the highest frequency 14 MHz is not above the lowest 14 MHz"},
+        {{"--low", "14", "--high", "30", "--tau", "1.2"}, "TAU 1.2 is above 1"},
+        {{"--low", "14", "--high", "15", "--tau", "0.1"}, "the design has 1 element, and an array needs at least 2"},
+    };
+    for (const Case& c : cases) {
+        std::string message;
+        for (const char* sub : {"cutlist", "nec", "analyse"}) {
+            std::vector<std::string> args = {sub};
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            const test::Result r = test::run_model(args, {"LPDA_NEC2C=/nonexistent/nec2c"});
+            EXPECT_EQ(r.status, 2) << sub << " " << c.reason << ": " << r.err;
+            EXPECT_EQ(r.out, "") << sub;
+            EXPECT_EQ(r.err.rfind("lpda-model: no array to build: " + std::string(c.reason), 0), 0u) << sub << r.err;
+            EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+            if (message.empty()) message = r.err;
+            EXPECT_EQ(r.err, message) << sub << ": the same message from every subcommand";
+        }
+    }
 }
 
 TEST(CutList, lengths_with_units_are_inches_as_the_nearest_single) {

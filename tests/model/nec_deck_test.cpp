@@ -79,14 +79,14 @@ TEST(NecDeck, feeder_is_crossed_lines_between_centre_segments_and_the_stub_is_sh
         EXPECT_EQ(std::stoi(tl[2]), m.elements[i].segments / 2 + 1) << "centre segment";
         EXPECT_EQ(std::stoi(tl[3]), static_cast<int>(i + 2));
         EXPECT_EQ(std::stoi(tl[4]), m.elements[i + 1].segments / 2 + 1);
-        EXPECT_NEAR(d(tl[5]), -423.8153, 1e-4) << "crossed: negative Z0, the feeder match's actual Z0";
+        EXPECT_NEAR(d(tl[5]), -424.1897, 1e-4) << "crossed: negative Z0, of the wires as spaced";
         EXPECT_NEAR(d(tl[6]), m.elements[i + 1].x - m.elements[i].x, 1e-6) << "length given, not 0";
     }
     const auto& stub = lines[9];
     EXPECT_EQ(stub[1], "1");
     EXPECT_EQ(stub[3], "11");
     EXPECT_EQ(stub[4], "1");
-    EXPECT_NEAR(d(stub[5]), 423.8153, 1e-4);
+    EXPECT_NEAR(d(stub[5]), 424.1897, 1e-4);
     EXPECT_NEAR(d(stub[6]), 105.42 * 0.0254, 0.0003) << "the summary's stub length";
     EXPECT_EQ(d(stub[9]), 1e6) << "the short: a large shunt admittance at the dummy end";
 
@@ -94,6 +94,34 @@ TEST(NecDeck, feeder_is_crossed_lines_between_centre_segments_and_the_stub_is_sh
     none.stub = false;
     EXPECT_EQ(cards(nec_deck(worked_example(none)), "TL").size(), 9u);
     EXPECT_EQ(cards(nec_deck(worked_example(none)), "GW").size(), 10u);
+}
+
+TEST(NecDeck, elements_are_cut_to_the_cut_lists_millimetres) {
+    // 24 elements, where the rounding of single-precision feet adds up most.
+    const test::Result csv = test::run_model({"cutlist", "--low", "3.5", "--high", "30", "--csv"});
+    const test::Result deck = test::run_model({"nec", "--low", "3.5", "--high", "30"});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    ASSERT_EQ(deck.status, 0) << deck.err;
+    std::istringstream lines(csv.out);
+    std::string line;
+    std::getline(lines, line);  // the header
+    const auto wires = cards(deck.out, "GW");
+    std::size_t i = 0;
+    while (std::getline(lines, line)) {
+        std::vector<std::string> field;
+        std::istringstream columns(line);
+        for (std::string f; std::getline(columns, f, ',');) field.push_back(f);
+        ASSERT_EQ(field.size(), 9u) << line;
+        ASSERT_LT(i, wires.size());
+        const auto& w = wires[i++];
+        // Columns length_mm and position_mm against the wire's length and x.
+        EXPECT_NEAR((d(w[7]) - d(w[4])) * 1000, d(field[4]), 1e-6) << "element " << field[0];
+        EXPECT_NEAR(d(w[3]) * 1000, d(field[7]), 1e-6) << "element " << field[0];
+    }
+    EXPECT_EQ(i, 24u);
+    // The stub, as the cut list prints it: 421.71 in = 10711.4 mm.
+    const auto lines_tl = cards(deck.out, "TL");
+    EXPECT_NEAR(d(lines_tl.back()[6]) * 1000, 10711.4, 1e-6);
 }
 
 TEST(NecDeck, source_sweep_and_patterns) {
