@@ -1,6 +1,7 @@
 // Builds the NEC-2 model of the designed array and writes its cards.
 #include "model/nec_model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -26,9 +27,10 @@ std::string wire(int tag, int segments, double x, double y1, double y2, double z
            " " + num(x) + " " + num(y2) + " " + num(z) + " " + num(radius) + "\n";
 }
 
-// About 21 segments per wavelength at the highest frequency, odd, at least 9.
-int segments_for(double length, double lambda_min) {
-    int n = static_cast<int>(std::ceil(length / lambda_min * 21.0));
+// About `per_wavelength` segments per wavelength at the highest frequency,
+// odd, at least 9.
+int segments_for(double length, double lambda_min, int per_wavelength) {
+    int n = static_cast<int>(std::ceil(length / lambda_min * per_wavelength));
     if (n < 9) n = 9;
     if (n % 2 == 0) ++n;
     return n;
@@ -74,6 +76,11 @@ NecModel build_nec_model(const ModelDesign& d, const ModelOptions& o, const std:
     m.f_low = s.f_low;
     m.f_high = s.f_high;
     if (!(m.f_low > 0) || !(m.f_high > m.f_low)) throw std::runtime_error("the model needs 0 < --low < --high");
+    if (o.sweep_low) m.f_low = *o.sweep_low;
+    if (o.sweep_high) m.f_high = *o.sweep_high;
+    if (!(m.f_low > 0) || !(m.f_high > m.f_low))
+        throw std::runtime_error("the sweep needs 0 < --sweep-low < --sweep-high");
+    m.segments_per_wavelength = o.segments_per_wavelength;
     if (d.lengths.size() < 2)
         throw std::runtime_error("the design has " + std::to_string(d.lengths.size()) +
                                  " element(s); a model needs at least 2");
@@ -93,7 +100,9 @@ NecModel build_nec_model(const ModelDesign& d, const ModelOptions& o, const std:
                                    : static_cast<double>(s.stub_length) * metres_per_foot);
     if (!(m.feeder_z0 > 0)) throw std::runtime_error("the feeder's Z0 is not positive; check --feeder-spacing");
 
-    const double lambda_min = light_speed / m.f_high;
+    // Segmented for the highest frequency modelled: the design's, or the
+    // sweep's where that goes higher.
+    const double lambda_min = light_speed / std::max(m.f_high, static_cast<double>(s.f_high));
     double x = 0;
     for (std::size_t i = 0; i < d.lengths.size(); ++i) {
         if (i > 0) x += static_cast<double>(d.spacings[i - 1]) * metres_per_foot;
@@ -101,7 +110,7 @@ NecModel build_nec_model(const ModelDesign& d, const ModelOptions& o, const std:
         w.tag = static_cast<int>(i + 1);
         w.x = x;
         w.length = static_cast<double>(d.lengths[i]) * metres_per_foot;
-        w.segments = segments_for(w.length, lambda_min);
+        w.segments = segments_for(w.length, lambda_min, m.segments_per_wavelength);
         m.elements.push_back(w);
         check_segments(m, "element " + std::to_string(w.tag), w.length, w.segments);
     }
@@ -170,6 +179,23 @@ std::string deck_sweep(const NecModel& m, int n, double f0, double df) {
 }
 
 std::string deck_average_gain(double mhz) { return "FR 0 1 0 0 " + num(mhz) + " 0\nRP 0 37 73 1001 0 0 5 5\n"; }
+
+NecModel with_doubled_segments(const NecModel& m) {
+    NecModel d = m;
+    for (ElementWire& w : d.elements) w.segments = 2 * w.segments + 1;
+    return d;
+}
+
+NecModel in_free_space(const NecModel& m) {
+    NecModel f = m;
+    f.ground = false;
+    f.z = 0;
+    return f;
+}
+
+std::string deck_azimuth_cut(double mhz) { return "FR 0 1 0 0 " + num(mhz) + " 0\nRP 0 1 73 1000 90 0 0 5\n"; }
+
+std::string deck_elevation_cut(double mhz) { return "FR 0 1 0 0 " + num(mhz) + " 0\nRP 0 91 2 1000 0 0 1 180\n"; }
 
 std::string nec_deck(const NecModel& m) {
     return deck_structure(m) + deck_sweep(m, m.points, m.f_low, m.step) + "EN\n";

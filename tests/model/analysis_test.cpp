@@ -8,6 +8,7 @@
 #include <string>
 
 #include "model/analysis.h"
+#include "model/checks.h"
 #include "model/nec_model.h"
 #include "model/svg_report.h"
 
@@ -32,7 +33,12 @@ NecModel worked_example(bool crossed) {
 TEST(Analysis, worked_example_has_the_gain_and_pattern_of_a_sound_lpda) {
     const NecModel m = worked_example(true);
     const Analysis a = run_analysis(m, 4, 200, false);
-    ASSERT_EQ(a.points.size(), 65u);
+    // The plain sweep's 65 rows, and no more than as many again refined.
+    int plain = 0;
+    for (const SweepPoint& p : a.points) plain += p.refined ? 0 : 1;
+    EXPECT_EQ(plain, 65);
+    EXPECT_LE(a.points.size(), 130u);
+    EXPECT_EQ(a.engine_frequencies, static_cast<int>(a.points.size()));
     EXPECT_DOUBLE_EQ(a.points.front().mhz, 14);
     EXPECT_DOUBLE_EQ(a.points.back().mhz, 30);
     for (const SweepPoint& p : a.points) {
@@ -52,6 +58,8 @@ TEST(Analysis, worked_example_has_the_gain_and_pattern_of_a_sound_lpda) {
     EXPECT_NE(summary.find("ok    feeder"), std::string::npos) << summary;
     EXPECT_NE(summary.find("ok    direction"), std::string::npos) << summary;
     EXPECT_NE(summary.find("ok    average gain"), std::string::npos) << summary;
+    EXPECT_EQ(summary.find("FAIL"), std::string::npos) << summary;
+    EXPECT_EQ(checks_exit_status(a.checks), 0);
     EXPECT_NE(summary.find("SWR <= 2 (against 200.0 ohm): 14.000 to 30.000 MHz (the whole band)"), std::string::npos)
         << summary;
 
