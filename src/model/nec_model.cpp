@@ -28,10 +28,14 @@ std::string wire(int tag, int segments, double x, double y1, double y2, double z
 }
 
 // About `per_wavelength` segments per wavelength at the highest frequency,
-// odd, at least 9.
-int segments_for(double length, double lambda_min, int per_wavelength) {
+// odd. A short element gets at least 15 where its segments stay 8 radii
+// long (the few short elements of a UHF array move R by 6.5 % when doubled
+// from 9, 4.6 % from 15), and never fewer than 9.
+int segments_for(double length, double lambda_min, int per_wavelength, double radius) {
     int n = static_cast<int>(std::ceil(length / lambda_min * per_wavelength));
-    if (n < 9) n = 9;
+    int short_minimum = std::min(15, static_cast<int>(length / (8 * radius)));
+    if (short_minimum % 2 == 0) --short_minimum;
+    n = std::max({n, short_minimum, 9});
     if (n % 2 == 0) ++n;
     return n;
 }
@@ -110,7 +114,7 @@ NecModel build_nec_model(const ModelDesign& d, const ModelOptions& o, const std:
         w.tag = static_cast<int>(i + 1);
         w.x = x;
         w.length = static_cast<double>(d.lengths[i]) * metres_per_foot;
-        w.segments = segments_for(w.length, lambda_min, m.segments_per_wavelength);
+        w.segments = segments_for(w.length, lambda_min, m.segments_per_wavelength, m.radius);
         m.elements.push_back(w);
         check_segments(m, "element " + std::to_string(w.tag), w.length, w.segments);
     }
