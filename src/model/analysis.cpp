@@ -370,7 +370,7 @@ std::string analysis_table(const Analysis& a) {
     }
     if (refined > 0)
         out += "+ refined: " + std::to_string(refined) + (refined == 1 ? " frequency" : " frequencies") +
-               " added where the curves turn between the plain sweep's\n";
+               " added between the plain sweep's rows where the curves turn\n";
     return out;
 }
 

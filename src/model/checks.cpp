@@ -87,7 +87,8 @@ Check swr_check(const Analysis& a) {
                                           [](const SweepPoint& p, const SweepPoint& q) { return p.swr < q.swr; });
     c.text = "<= 2 against " + fixed(a.swr_ref, 1) + " ohm over " + fixed(100 * fraction, 1) + " % of " +
              fixed(a.points.front().mhz, 3) + " to " + fixed(a.points.back().mhz, 3) + " MHz";
-    c.text += within.empty() ? " (above 2 at every frequency)" : " (" + ranges_text(within) + ")";
+    if (within.empty()) c.text += " (above 2 at every frequency)";
+    else if (fraction < 1) c.text += " (" + ranges_text(within) + ")";
     c.text += "; largest " + fixed(largest->swr, 2) + " at " + fixed(largest->mhz, 3) + " MHz";
     if (fraction < least_swr_fraction) {
         c.level = CheckLevel::fail;

@@ -95,6 +95,9 @@ ModelOptions model_options(const Typed& t) {
     o.segments_per_wavelength = t.segments_per_wavelength;
     if (!t.sweep_low.empty()) o.sweep_low = number_option("--sweep-low", t.sweep_low);
     if (!t.sweep_high.empty()) o.sweep_high = number_option("--sweep-high", t.sweep_high);
+    if (o.sweep_low && !(*o.sweep_low > 0)) throw UsageError("--sweep-low: must be above 0 MHz");
+    if (o.sweep_low && o.sweep_high && !(*o.sweep_high > *o.sweep_low))
+        throw UsageError("--sweep-high: must be above --sweep-low");
     return o;
 }
 
