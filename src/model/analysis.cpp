@@ -65,8 +65,12 @@ void mark_anomalies(std::vector<SweepPoint>& p, double step) {
         // well above the lowest there.
         if (p[i].swr > 2 && n >= 3) {
             double highest = 0, lowest = 1e300;
-            for (std::size_t k = 0; k < n; ++k) {
-                if (k == i || std::abs(p[k].mhz - p[i].mhz) > 2 * step * (1 + 1e-9)) continue;
+            const double reach = 2 * step * (1 + 1e-9);
+            for (std::size_t k = i; k > 0 && p[i].mhz - p[k - 1].mhz <= reach; --k) {
+                highest = std::max(highest, p[k - 1].swr);
+                lowest = std::min(lowest, p[k - 1].swr);
+            }
+            for (std::size_t k = i + 1; k < n && p[k].mhz - p[i].mhz <= reach; ++k) {
                 highest = std::max(highest, p[k].swr);
                 lowest = std::min(lowest, p[k].swr);
             }
