@@ -83,7 +83,8 @@ NecModel build_nec_model(const ModelDesign& d, const ModelOptions& o, const std:
     if (o.sweep_low) m.f_low = *o.sweep_low;
     if (o.sweep_high) m.f_high = *o.sweep_high;
     if (!(m.f_low > 0) || !(m.f_high > m.f_low))
-        throw std::runtime_error("the sweep needs 0 < --sweep-low < --sweep-high");
+        throw std::runtime_error("the sweep needs 0 < --sweep-low < --sweep-high (here " + num(m.f_low) + " to " +
+                                 num(m.f_high) + " MHz)");
     m.segments_per_wavelength = o.segments_per_wavelength;
     if (d.lengths.size() < 2)
         throw std::runtime_error("the design has " + std::to_string(d.lengths.size()) +

@@ -81,6 +81,7 @@ TEST(Analysis, worked_example_has_the_gain_and_pattern_of_a_sound_lpda) {
     EXPECT_NEAR(a.patterns[2].gain_dbi[0] - a.patterns[2].gain_dbi[36], a.points.back().fb_db, 0.01);
     ASSERT_TRUE(a.convergence.has_value());
     EXPECT_EQ(a.convergence->mhz, 22);
+    EXPECT_GT(a.convergence->r_change_pct, 0.1) << "twice the segments move R a little";
     EXPECT_LT(a.convergence->r_change_pct, 2.0);
 
     // The page: three curves, no anomaly marks, the ten elements drawn.
