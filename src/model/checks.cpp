@@ -83,13 +83,14 @@ Check swr_check(const Analysis& a) {
     double covered = 0;
     for (const FrequencyRange& r : within) covered += r.high - r.low;
     const double fraction = band > 0 ? covered / band : 0;
-    const auto largest = std::max_element(a.points.begin(), a.points.end(),
-                                          [](const SweepPoint& p, const SweepPoint& q) { return p.swr < q.swr; });
+    const auto [least, largest] = std::minmax_element(
+        a.points.begin(), a.points.end(), [](const SweepPoint& p, const SweepPoint& q) { return p.swr < q.swr; });
     c.text = "<= 2 against " + fixed(a.swr_ref, 1) + " ohm over " + fixed(100 * fraction, 1) + " % of " +
              fixed(a.points.front().mhz, 3) + " to " + fixed(a.points.back().mhz, 3) + " MHz";
     if (within.empty()) c.text += " (above 2 at every frequency)";
     else if (fraction < 1) c.text += " (" + ranges_text(within) + ")";
-    c.text += "; largest " + fixed(largest->swr, 2) + " at " + fixed(largest->mhz, 3) + " MHz";
+    c.text += "; least " + fixed(least->swr, 2) + " at " + fixed(least->mhz, 3) + ", largest " +
+              fixed(largest->swr, 2) + " at " + fixed(largest->mhz, 3) + " MHz";
     if (fraction < least_swr_fraction) {
         c.level = CheckLevel::fail;
         c.text += "; a working design keeps it within 2 over at least " + fixed(100 * least_swr_fraction, 0) +
@@ -193,8 +194,10 @@ Check convergence_check(const NecModel& m, const Analysis& a) {
                   std::to_string(m.segments_per_wavelength) + ")";
     } else if (v.r_change_pct >= 2 || v.gain_change_db >= 0.2) {
         c.level = CheckLevel::note;
-        c.text += " (converged within 2 % and 0.2 dB is better; --segments-per-wavelength, now " +
-                  std::to_string(m.segments_per_wavelength) + ")";
+        c.text +=
+            " (over 2 % or 0.2 dB: a finer model may move the figures that much; "
+            "--segments-per-wavelength, now " +
+            std::to_string(m.segments_per_wavelength) + ")";
     }
     return c;
 }

@@ -95,6 +95,16 @@ TEST(Refinement, finds_the_reversed_beam_between_two_plain_rows) {
     EXPECT_EQ(a.engine_frequencies, m.points + asked);
     EXPECT_GE(rounds, refinement_halvings) << "halved down to the least step where the beam turns";
     EXPECT_LT(asked, 30) << "where the curves turn, not every frequency of the fine grid";
+
+    // The refined rows marked in the table and the CSV.
+    const std::string table = analysis_table(a), csv = analysis_csv(a);
+    EXPECT_EQ(csv.substr(0, csv.find('\n')), "mhz,r_ohm,x_ohm,swr,gain_dbi,fb_db,refined");
+    EXPECT_NE(csv.find("\n24.875000,"), std::string::npos) << csv;
+    int marked_csv = 0, marked_table = 0;
+    for (std::size_t at = csv.find(",1\n"); at != std::string::npos; at = csv.find(",1\n", at + 1)) ++marked_csv;
+    for (std::size_t at = table.find("+ "); at != std::string::npos; at = table.find("+ ", at + 1)) ++marked_table;
+    EXPECT_EQ(marked_csv, refined);
+    EXPECT_EQ(marked_table, refined + 1) << "each refined row, and the line that explains the mark\n" << table;
 }
 
 TEST(Refinement, leaves_straight_curves_alone_and_keeps_to_its_budget) {
