@@ -201,7 +201,7 @@ void refine_sweep(const NecModel& m, Analysis& a, const PointRunner& run) {
     limits.r_ref = a.swr_ref;
     int added = 0;
     for (;;) {
-        limits.budget = m.points - added;
+        limits.budget = refinement_budget(m.points) - added;
         const std::vector<double> mhz = refinement_frequencies(a.points, limits);
         if (mhz.empty()) break;
         std::vector<SweepPoint> rows = run(mhz);

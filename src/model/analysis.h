@@ -113,7 +113,7 @@ using PointRunner = std::function<std::vector<SweepPoint>(const std::vector<doub
 
 // Refines the table where its curves turn (see refinement.h), in rounds,
 // each round's frequencies run at once; the new rows are marked refined. At
-// most as many frequencies are added as the plain sweep has.
+// most refinement_budget(plain points) frequencies are added.
 void refine_sweep(const NecModel& m, Analysis& a, const PointRunner& run);
 
 // The table's anomalies, mean R and checks, made again after the table or

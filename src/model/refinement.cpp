@@ -30,6 +30,8 @@ double kink(const std::vector<SweepPoint>& t, std::size_t i, const Tolerance& q)
 
 }  // namespace
 
+int refinement_budget(int points) { return std::max(points, 32); }
+
 std::vector<double> refinement_frequencies(const std::vector<SweepPoint>& t, const RefinementLimits& limits) {
     const std::size_t n = t.size();
     if (n < 2 || limits.budget <= 0) return {};

@@ -19,6 +19,11 @@ struct RefinementLimits {
     int budget = 0;         // at most this many frequencies in all
 };
 
+// How many frequencies the refinement may add to a plain sweep of
+// `points`: as many again, and enough for a short sweep to resolve a
+// feature down to the least step.
+int refinement_budget(int points);
+
 // The plain step divided by 16: four halvings, about 1/20 of the step.
 constexpr int refinement_halvings = 4;
 

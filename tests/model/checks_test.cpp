@@ -148,6 +148,8 @@ TEST(Verdict, the_exit_status_and_report_say_whether_the_design_works) {
         // found by the refinement, missed without it.
         {plus({"--r0", "100"}), 3, {"  FAIL  direction: more gain backwards than forwards", "least F/B -0."}},
         {plus({"--r0", "100", "--no-refine"}), 0, {"  ok    direction:", "(65 plain, 0 refined)"}},
+        // A short sweep across it: four plain rows, refined enough to find it.
+        {plus({"--r0", "100", "--sweep-low", "24.6", "--sweep-high", "25.1"}), 3, {"  FAIL  direction:"}},
         {plus({"--uncrossed-feeder"}), 3, {"  FAIL  feeder: the engine reports 0 of 9", "  FAIL  direction:"}},
     };
     for (const Case& c : cases) {
