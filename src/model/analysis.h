@@ -4,6 +4,7 @@
 // SWR <= 2; the checks of the model itself and the anomalies by frequency.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,7 +40,9 @@ struct Check {
 struct PatternCut {
     double mhz = 0;
     bool elevation = false;
-    std::vector<double> angle_deg;      // phi for azimuth, elevation above the horizon for elevation
+    // Azimuth: phi, 0 forward (+X) to 355. Elevation: 0 the forward horizon,
+    // 90 the zenith, 180 the backward horizon.
+    std::vector<double> angle_deg;
     std::vector<double> gain_dbi;       // -999.99: no radiation
     std::optional<double> takeoff_deg;  // elevation cuts: the main lobe's elevation
 };
@@ -58,7 +61,7 @@ struct Analysis {
     int crossed_lines = 0;               // of those, reported crossed by the engine
     std::optional<double> average_gain;  // free space only
     double average_gain_mhz = 0;
-    double mean_r = 0;
+    double mean_r = 0;              // over the band (frequency-weighted, so refined rows do not tip it)
     double r0 = 0;                  // the feeder match's actual R0
     double engine_seconds = 0;      // wall time while the engine processes ran
     double engine_cpu_seconds = 0;  // their CPU time, all processes together
@@ -69,6 +72,13 @@ struct Analysis {
     std::vector<PatternCut> patterns;        // lowest, centre and highest frequency
     std::optional<Convergence> convergence;  // absent with --no-convergence
     int engine_frequencies = 0;              // sweep frequencies run, refinement included
+};
+
+// What an analysis runs besides the plain sweep.
+struct AnalysisOptions {
+    bool refine = true;       // --no-refine: the plain sweep alone
+    bool convergence = true;  // --no-convergence
+    bool patterns = true;     // the cuts at the lowest, centre and highest frequency
 };
 
 // The engine tasks for a model: one deck per sweep frequency, and in free
@@ -91,8 +101,28 @@ SweepPlan plan_sweep(const NecModel& m);
 Analysis analyse_outputs(const NecModel& m, const SweepPlan& plan, const std::vector<std::string>& outputs,
                          double swr_ref);
 
-// The whole analysis: plan, run (at most `jobs` processes at once), parse, check.
-Analysis run_analysis(const NecModel& m, int jobs, double swr_ref, bool progress);
+// The whole analysis: plan, run (at most `jobs` processes at once), parse,
+// refine, check.
+Analysis run_analysis(const NecModel& m, int jobs, double swr_ref, bool progress, const AnalysisOptions& o = {});
+
+// One row of the table from the engine's block for it.
+SweepPoint sweep_point(const FrequencyBlock& b, double mhz, double swr_ref);
+
+// Runs the given frequencies (sorted) and returns their rows in that order.
+using PointRunner = std::function<std::vector<SweepPoint>(const std::vector<double>&)>;
+
+// Refines the table where its curves turn (see refinement.h), in rounds,
+// each round's frequencies run at once; the new rows are marked refined. At
+// most refinement_budget(plain points) frequencies are added.
+void refine_sweep(const NecModel& m, Analysis& a, const PointRunner& run);
+
+// The table's anomalies, mean R and checks, made again after the table or
+// the extra runs change.
+void finish_analysis(const NecModel& m, Analysis& a);
+
+// The azimuth cut (at theta 90) or the elevation cut (phi 0 and 180) in a
+// block's pattern; an elevation cut's take-off angle is its forward maximum.
+PatternCut pattern_cut(const FrequencyBlock& b, double mhz, bool elevation);
 
 // Gains and ratios from a pattern: forward at phi 0, backward at phi 180 at
 // the elevation of the forward maximum.
@@ -100,6 +130,7 @@ void forward_and_back(const std::vector<PatternPoint>& pattern, double& gain, do
 
 double swr_of(double r, double x, double r_ref);
 
+// The table: a refined row is marked with "r" after its frequency.
 std::string analysis_table(const Analysis& a);
 std::string analysis_summary(const NecModel& m, const Analysis& a);
 std::string analysis_csv(const Analysis& a);

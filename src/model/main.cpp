@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "model/analysis.h"
+#include "model/checks.h"
 #include "model/cutlist.h"
 #include "model/engine_run.h"
 #include "model/feeder_line.h"
@@ -42,6 +43,9 @@ struct Typed {
     bool uncrossed = false;
     int jobs = 0;
     std::string swr_ref, csv_file, svg_file;
+    bool no_refine = false, no_convergence = false;
+    int segments_per_wavelength = default_segments_per_wavelength;
+    std::string sweep_low, sweep_high;
 };
 
 float number_option(const std::string& name, const std::string& text) {
@@ -94,6 +98,12 @@ ModelOptions model_options(const Typed& t) {
         o.height_m = h;
     }
     o.crossed = !t.uncrossed;
+    o.segments_per_wavelength = t.segments_per_wavelength;
+    if (!t.sweep_low.empty()) o.sweep_low = number_option("--sweep-low", t.sweep_low);
+    if (!t.sweep_high.empty()) o.sweep_high = number_option("--sweep-high", t.sweep_high);
+    if (o.sweep_low && !(*o.sweep_low > 0)) throw UsageError("--sweep-low: must be above 0 MHz");
+    if (o.sweep_low && o.sweep_high && !(*o.sweep_high > *o.sweep_low))
+        throw UsageError("--sweep-high: must be above --sweep-low");
     return o;
 }
 
@@ -144,6 +154,18 @@ void add_model_options(CLI::App* app, Typed& t) {
     app->add_flag("--uncrossed-feeder", t.uncrossed,
                   "model the feeder NOT transposed, to see the fault that the checks catch")
         ->group("Model");
+    app->add_option("--segments-per-wavelength", t.segments_per_wavelength,
+                    "segments per wavelength at the highest frequency (default " +
+                        std::to_string(default_segments_per_wavelength) + ")")
+        ->type_name("N")
+        ->check(CLI::Range(5, 200))
+        ->group("Model");
+    app->add_option("--sweep-low", t.sweep_low, "lowest frequency of the sweep, MHz (default --low)")
+        ->type_name("MHZ")
+        ->group("Model");
+    app->add_option("--sweep-high", t.sweep_high, "highest frequency of the sweep, MHz (default --high)")
+        ->type_name("MHZ")
+        ->group("Model");
 }
 
 void write_out(const std::string& path, const std::string& text) {
@@ -191,6 +213,14 @@ int run(int argc, char** argv) {
     analyse->add_option("--swr-ref", t.swr_ref, "SWR reference resistance (default: --r0)")->type_name("OHMS");
     analyse->add_option("--csv", t.csv_file, "write the table as CSV to FILE")->type_name("FILE");
     analyse->add_option("--svg", t.svg_file, "draw SWR, gain and F/B and the array to FILE")->type_name("FILE");
+    analyse->add_flag("--no-refine", t.no_refine, "the plain sweep only, not refined where the curves turn");
+    analyse->add_flag("--no-convergence", t.no_convergence,
+                      "skip the run with twice the segments at the band's centre");
+    analyse->footer(
+        analyse->get_footer() +
+        "\n\nExit status: 0 when no check fails (WARN and note lines included), 3 when a check FAILs (the analysis "
+        "ran; the design fails), 2 for a usage error or a design that describes no array, 1 for a design fault, the "
+        "engine missing or failing, or an output that cannot be written.");
 
     // CLI11 reads an unknown word where a subcommand belongs as a missing
     // subcommand; say what it is.
@@ -266,13 +296,17 @@ int run(int argc, char** argv) {
     if (!t.svg_file.empty()) svg_out.emplace(t.svg_file);
     print_warnings(model);
     const int jobs = t.jobs > 0 ? t.jobs : default_jobs();
-    const Analysis a = run_analysis(model, jobs, swr_ref > 0 ? swr_ref : design.state.r0, isatty(2) != 0);
+    AnalysisOptions analysis_options;
+    analysis_options.refine = !t.no_refine;
+    analysis_options.convergence = !t.no_convergence;
+    const Analysis a =
+        run_analysis(model, jobs, swr_ref > 0 ? swr_ref : design.state.r0, isatty(2) != 0, analysis_options);
     // The files first: a standard output that goes away (| head) does not
     // cost them.
     if (csv_out) csv_out->commit(analysis_csv(a));
     if (svg_out) svg_out->commit(analysis_svg(model, a));
     write_out("", analysis_table(a) + "\n" + analysis_summary(model, a));
-    return 0;
+    return checks_exit_status(a.checks);
 }
 
 }  // namespace

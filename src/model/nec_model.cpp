@@ -1,6 +1,7 @@
 // Builds the NEC-2 model of the designed array and writes its cards.
 #include "model/nec_model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -28,10 +29,15 @@ std::string wire(int tag, int segments, double x, double y1, double y2, double z
            " " + num(x) + " " + num(y2) + " " + num(z) + " " + num(radius) + "\n";
 }
 
-// About 21 segments per wavelength at the highest frequency, odd, at least 9.
-int segments_for(double length, double lambda_min) {
-    int n = static_cast<int>(std::ceil(length / lambda_min * 21.0));
-    if (n < 9) n = 9;
+// About `per_wavelength` segments per wavelength at the highest frequency,
+// odd. A short element gets at least 15 where its segments stay 8 radii
+// long (the few short elements of a UHF array move R by 6.5 % when doubled
+// from 9, 4.6 % from 15), and never fewer than 9.
+int segments_for(double length, double lambda_min, int per_wavelength, double radius) {
+    int n = static_cast<int>(std::ceil(length / lambda_min * per_wavelength));
+    int short_minimum = std::min(15, static_cast<int>(length / (8 * radius)));
+    if (short_minimum % 2 == 0) --short_minimum;
+    n = std::max({n, short_minimum, 9});
     if (n % 2 == 0) ++n;
     return n;
 }
@@ -113,6 +119,12 @@ NecModel build_nec_model(const ModelDesign& d, const ModelOptions& o, const std:
     m.f_high = s.f_high;
     if (const std::optional<std::string> why = no_array_reason(d)) throw std::runtime_error(*why);
     if (!(m.f_low > 0)) throw std::runtime_error("the model needs 0 < --low < --high");
+    if (o.sweep_low) m.f_low = *o.sweep_low;
+    if (o.sweep_high) m.f_high = *o.sweep_high;
+    if (!(m.f_low > 0) || !(m.f_high > m.f_low))
+        throw std::runtime_error("the sweep needs 0 < --sweep-low < --sweep-high (here " + num(m.f_low) + " to " +
+                                 num(m.f_high) + " MHz)");
+    m.segments_per_wavelength = o.segments_per_wavelength;
     if (d.lengths.size() > 300)
         throw std::runtime_error("the design has " + std::to_string(d.lengths.size()) +
                                  " elements; more than 300 is beyond what the engine can run in reasonable time");
@@ -132,7 +144,9 @@ NecModel build_nec_model(const ModelDesign& d, const ModelOptions& o, const std:
                                    : printed_metres(hundredths_of(schedule_inches(s.stub_length))));
     if (!(m.feeder_z0 > 0)) throw std::runtime_error("the feeder's Z0 is not positive; check --feeder-spacing");
 
-    const double lambda_min = light_speed / m.f_high;
+    // Segmented for the highest frequency modelled: the design's, or the
+    // sweep's where that goes higher.
+    const double lambda_min = light_speed / std::max(m.f_high, static_cast<double>(s.f_high));
     // The cut list's lengths and positions, so that a builder who cuts to
     // the list builds what is modelled.
     for (const CutRow& row : cut_rows(d)) {
@@ -140,7 +154,7 @@ NecModel build_nec_model(const ModelDesign& d, const ModelOptions& o, const std:
         w.tag = row.element;
         w.x = printed_metres(row.position_h);
         w.length = printed_metres(row.length_h);
-        w.segments = segments_for(w.length, lambda_min);
+        w.segments = segments_for(w.length, lambda_min, m.segments_per_wavelength, m.radius);
         m.elements.push_back(w);
         check_segments(m, "element " + std::to_string(w.tag), w.length, w.segments, m.radius);
     }
@@ -216,6 +230,23 @@ std::string deck_sweep(const NecModel& m, int n, double f0, double df) {
 }
 
 std::string deck_average_gain(double mhz) { return "FR 0 1 0 0 " + num(mhz) + " 0\nRP 0 37 73 1001 0 0 5 5\n"; }
+
+NecModel with_doubled_segments(const NecModel& m) {
+    NecModel d = m;
+    for (ElementWire& w : d.elements) w.segments = 2 * w.segments + 1;
+    return d;
+}
+
+NecModel in_free_space(const NecModel& m) {
+    NecModel f = m;
+    f.ground = false;
+    f.z = 0;
+    return f;
+}
+
+std::string deck_azimuth_cut(double mhz) { return "FR 0 1 0 0 " + num(mhz) + " 0\nRP 0 1 73 1000 90 0 0 5\n"; }
+
+std::string deck_elevation_cut(double mhz) { return "FR 0 1 0 0 " + num(mhz) + " 0\nRP 0 91 2 1000 0 0 1 180\n"; }
 
 std::string nec_deck(const NecModel& m) {
     return deck_structure(m) + deck_sweep(m, m.points, m.f_low, m.step) + "EN\n";

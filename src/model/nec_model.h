@@ -11,12 +11,18 @@
 
 namespace lpda::model {
 
+// Segments per wavelength at the highest frequency modelled.
+constexpr int default_segments_per_wavelength = 21;
+
 struct ModelOptions {
-    int points = 0;                    // 0: the default step
-    bool stub = true;                  // --stub shorted|none
-    std::optional<float> stub_inches;  // --stub-length; default the summary's
-    std::optional<double> height_m;    // --height: over average ground
-    bool crossed = true;               // false only to show what an uncrossed feeder does
+    int points = 0;                                                 // 0: the default step
+    bool stub = true;                                               // --stub shorted|none
+    std::optional<float> stub_inches;                               // --stub-length; default the summary's
+    std::optional<double> height_m;                                 // --height: over average ground
+    bool crossed = true;                                            // false only to show what an uncrossed feeder does
+    int segments_per_wavelength = default_segments_per_wavelength;  // at the highest frequency modelled
+    std::optional<double> sweep_low;                                // MHz; default the design's lowest frequency
+    std::optional<double> sweep_high;                               // MHz; default the design's highest frequency
 };
 
 struct ElementWire {
@@ -39,7 +45,7 @@ struct NecModel {
     int dummy_tag = 0;       // the one-segment wire that ends the stub
     double dummy_x = 0;
     double dummy_length = 0;
-    double f_low = 0;
+    double f_low = 0;  // the sweep's range: the design band unless --sweep-low/--sweep-high
     double f_high = 0;
     int points = 0;
     double step = 0;  // MHz between points
@@ -49,6 +55,7 @@ struct NecModel {
     double dialog_z0 = 0;     // ohms, the feeder match's own figure
     double feeder_vf = 1;     // the lines' electrical lengths are their physical lengths divided by it
     double dummy_radius = 0;  // metres; the stub's end wire is thinner than the elements where they are thick
+    int segments_per_wavelength = default_segments_per_wavelength;
 };
 
 // The elements' lengths and positions are the cut list's millimetres. Throws
@@ -72,6 +79,21 @@ std::string deck_sweep(const NecModel& m, int n, double f0, double df);
 
 // A full-sphere pattern with the average-gain flag at one frequency.
 std::string deck_average_gain(double mhz);
+
+// The same array with every element's segments doubled (2n + 1, so that
+// the centre segment stays the feed point): the convergence test.
+NecModel with_doubled_segments(const NecModel& m);
+
+// The same array in free space (the array's own azimuth pattern).
+NecModel in_free_space(const NecModel& m);
+
+// One frequency with an azimuth cut in the plane of the array, every 5
+// degrees (free space).
+std::string deck_azimuth_cut(double mhz);
+
+// One frequency with an elevation cut through the forward and backward
+// directions, every degree from the zenith down to the horizon (over ground).
+std::string deck_elevation_cut(double mhz);
 
 // The whole deck of the nec subcommand: structure, the full sweep, EN.
 std::string nec_deck(const NecModel& m);

@@ -5,9 +5,11 @@
 // and which the checks must catch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "model/analysis.h"
+#include "model/checks.h"
 #include "model/nec_model.h"
 #include "model/svg_report.h"
 
@@ -32,7 +34,12 @@ NecModel worked_example(bool crossed) {
 TEST(Analysis, worked_example_has_the_gain_and_pattern_of_a_sound_lpda) {
     const NecModel m = worked_example(true);
     const Analysis a = run_analysis(m, 4, 200, false);
-    ASSERT_EQ(a.points.size(), 65u);
+    // The plain sweep's 65 rows, and no more than as many again refined.
+    int plain = 0;
+    for (const SweepPoint& p : a.points) plain += p.refined ? 0 : 1;
+    EXPECT_EQ(plain, 65);
+    EXPECT_LE(a.points.size(), 130u);
+    EXPECT_EQ(a.engine_frequencies, static_cast<int>(a.points.size()));
     EXPECT_DOUBLE_EQ(a.points.front().mhz, 14);
     EXPECT_DOUBLE_EQ(a.points.back().mhz, 30);
     for (const SweepPoint& p : a.points) {
@@ -52,8 +59,30 @@ TEST(Analysis, worked_example_has_the_gain_and_pattern_of_a_sound_lpda) {
     EXPECT_NE(summary.find("ok    feeder"), std::string::npos) << summary;
     EXPECT_NE(summary.find("ok    direction"), std::string::npos) << summary;
     EXPECT_NE(summary.find("ok    average gain"), std::string::npos) << summary;
+    EXPECT_EQ(summary.find("FAIL"), std::string::npos) << summary;
+    EXPECT_EQ(checks_exit_status(a.checks), 0);
     EXPECT_NE(summary.find("SWR <= 2 (against 200.0 ohm): 14.000 to 30.000 MHz (the whole band)"), std::string::npos)
         << summary;
+
+    // The azimuth cuts at the lowest, centre and highest frequency, in the
+    // plane of the array, forward at phi 0 as in the sweep.
+    ASSERT_EQ(a.patterns.size(), 3u);
+    const double cut_mhz[] = {14, 22, 30};
+    for (std::size_t k = 0; k < 3; ++k) {
+        const PatternCut& c = a.patterns[k];
+        EXPECT_EQ(c.mhz, cut_mhz[k]);
+        EXPECT_FALSE(c.elevation);
+        EXPECT_FALSE(c.takeoff_deg.has_value());
+        ASSERT_EQ(c.angle_deg.size(), 73u);
+        EXPECT_EQ(c.angle_deg[36], 180);
+        EXPECT_EQ(std::max_element(c.gain_dbi.begin(), c.gain_dbi.end() - 1) - c.gain_dbi.begin(), 0) << "forward";
+    }
+    EXPECT_NEAR(a.patterns[0].gain_dbi[0], a.points.front().gain_dbi, 0.01);
+    EXPECT_NEAR(a.patterns[2].gain_dbi[0] - a.patterns[2].gain_dbi[36], a.points.back().fb_db, 0.01);
+    ASSERT_TRUE(a.convergence.has_value());
+    EXPECT_EQ(a.convergence->mhz, 22);
+    EXPECT_GT(a.convergence->r_change_pct, 0.1) << "twice the segments move R a little";
+    EXPECT_LT(a.convergence->r_change_pct, 2.0);
 
     // The page: three curves, no anomaly marks, the ten elements drawn.
     const std::string svg = analysis_svg(m, a);
@@ -63,6 +92,37 @@ TEST(Analysis, worked_example_has_the_gain_and_pattern_of_a_sound_lpda) {
     EXPECT_EQ(occurrences(svg, "stroke=\"#d00\" stroke-width=\"2\""), 0);
     EXPECT_EQ(occurrences(svg, "stroke=\"#1f4fa0\" stroke-width=\"2\"/>"), 10);
     EXPECT_EQ(occurrences(svg, "stroke=\"#c60\" stroke-width=\"1.2\""), 18) << "two feeder wires between each pair";
+}
+
+TEST(Analysis, over_ground_the_elevation_cuts_give_the_take_off_angle) {
+    DesignRequest r;
+    r.f_low = 14;
+    r.f_high = 30;
+    ModelOptions o;
+    o.height_m = 15;
+    const NecModel m = build_nec_model(compute_model_design(r), o, LPDA_VERSION);
+    AnalysisOptions plain;
+    plain.refine = false;
+    plain.convergence = false;
+    const Analysis a = run_analysis(m, 4, 200, false, plain);
+    EXPECT_FALSE(a.convergence.has_value());
+    ASSERT_EQ(a.patterns.size(), 6u) << "per frequency the free-space azimuth cut and the elevation cut";
+    double last_takeoff = 90;
+    for (std::size_t k = 1; k < 6; k += 2) {
+        const PatternCut& c = a.patterns[k];
+        ASSERT_TRUE(c.elevation);
+        ASSERT_EQ(c.angle_deg.size(), 181u) << "the forward horizon over the zenith to the backward horizon";
+        EXPECT_EQ(c.angle_deg.front(), 0);
+        EXPECT_EQ(c.angle_deg.back(), 180);
+        ASSERT_TRUE(c.takeoff_deg.has_value());
+        // 15 m is 0.7 wavelength at 14 MHz, 1.5 at 30 MHz: the lobe lowers.
+        EXPECT_GT(*c.takeoff_deg, 5) << c.mhz;
+        EXPECT_LT(*c.takeoff_deg, 25) << c.mhz;
+        EXPECT_LT(*c.takeoff_deg, last_takeoff) << c.mhz;
+        last_takeoff = *c.takeoff_deg;
+    }
+    EXPECT_FALSE(a.patterns[0].elevation);
+    EXPECT_NE(analysis_summary(m, a).find("Take-off:     "), std::string::npos);
 }
 
 TEST(Analysis, the_same_result_whatever_the_number_of_processes) {

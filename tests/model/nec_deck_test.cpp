@@ -54,8 +54,9 @@ TEST(NecDeck, elements_are_straight_wires_along_y_drawn_the_same_way_with_odd_se
         EXPECT_EQ(segments % 2, 1) << "element " << i + 1;
         EXPECT_GE(segments, 9);
         const double length = d(w[7]) - d(w[4]);
-        // About 21 segments per wavelength at the highest frequency.
-        EXPECT_NEAR(segments, std::max(9.0, length / lambda_min * 21), 2.0) << "element " << i + 1;
+        // About 21 segments per wavelength at the highest frequency, at least
+        // 15 on a short element.
+        EXPECT_NEAR(segments, std::max(15.0, length / lambda_min * 21), 2.0) << "element " << i + 1;
         EXPECT_EQ(d(w[3]), d(w[6])) << "a straight wire across the boom";
         EXPECT_LT(d(w[4]), 0);
         EXPECT_GT(d(w[7]), 0) << "drawn from -Y to +Y";
@@ -129,7 +130,7 @@ TEST(NecDeck, source_sweep_and_patterns) {
     const auto ex = cards(deck, "EX");
     ASSERT_EQ(ex.size(), 1u);
     EXPECT_EQ(ex[0][2], "10") << "the source at the shortest element";
-    EXPECT_EQ(ex[0][3], "5");
+    EXPECT_EQ(ex[0][3], "8");
     const auto fr = cards(deck, "FR");
     ASSERT_EQ(fr.size(), 1u);
     EXPECT_EQ(fr[0][2], "65") << "0.25 MHz steps from 14 to 30 inclusive";
