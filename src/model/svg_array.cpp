@@ -159,7 +159,7 @@ std::string array_plan(const NecModel& m, const Box& box) {
     s += text(area.x + bar * scale + 50, y + 4, caption, "font-size=\"11\" fill=\"#444\"");
     s += text(area.x + bar * scale + 50, y + 20,
               "feeder wires " + mm(spacing_mm) + " apart centre to centre, " +
-                  (feeder_to_scale ? "drawn to scale" : "drawn " + short_fig(2 * d) + " px apart, not to scale"),
+                  (feeder_to_scale ? "drawn to scale" : "drawn apart, not to scale"),
               "font-size=\"11\" fill=\"#444\"");
 
     s += feeder_section(wire_mm, spacing_mm, Box{box.right() - section_w, box.y + 34, section_w, 150});

@@ -471,8 +471,8 @@ TEST(SvgArray, the_feeder_drawn_to_scale_or_said_not_to_be_and_touching_wires_sa
         Fixture f;
         const char* says;
     } cases[] = {
-        {"a few millimetres on a 6 m span", {14, 30}, "apart centre to centre, drawn 10 px apart, not to scale"},
-        {"4.3 m on a 96 mm span", {420, 450}, "4331.5 mm apart centre to centre, drawn 10 px apart, not to scale"},
+        {"a few millimetres on a 6 m span", {14, 30}, "apart centre to centre, drawn apart, not to scale"},
+        {"4.3 m on a 96 mm span", {420, 450}, "4331.5 mm apart centre to centre, drawn apart, not to scale"},
         {"226 mm on a 1 m element", {144, 148, std::nullopt, false, true, 0.95f, 0.07f, 0.236f}, "drawn to scale"},
     };
     for (const auto& c : cases) {
