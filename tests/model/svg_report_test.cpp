@@ -491,5 +491,26 @@ TEST(SvgArray, the_feeder_drawn_to_scale_or_said_not_to_be_and_touching_wires_sa
     EXPECT_NE(page.find("2.5 mm centre to centre"), std::string::npos);
 }
 
+TEST(SvgPage, lists_the_designs_inputs_and_the_models_figures) {
+    DesignRequest r;
+    r.f_low = 50;
+    r.f_high = 54;
+    r.alpha_degrees = 12;
+    r.r0 = 150;
+    ModelOptions o;
+    o.height_m = 10;
+    o.stub = false;
+    const NecModel m = build_nec_model(compute_model_design(r), o, LPDA_VERSION);
+    const std::string page = analysis_svg(m, analysis_of(m, false));
+    for (const char* shown :
+         {">50 to 54 MHz<", ">Tau, alpha<", ">0.9, 12\u00b0 (sigma ", ">150 ohm<", ">none<",
+          ">10 m over average ground<", "0.125 in (3.17 mm) diameter",
+          "twice the segments at 52.000 MHz: R moves 6.50 %", "0.31 dB<", "lpda-model " LPDA_VERSION})
+        EXPECT_NE(page.find(shown), std::string::npos) << shown;
+    Analysis unconverged = analysis_of(m, false);
+    unconverged.convergence.reset();
+    EXPECT_NE(analysis_svg(m, unconverged).find(">not run<"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace lpda::model
