@@ -1,8 +1,8 @@
-// The polar radiation patterns: the azimuth cut (forward, towards the short
-// elements, to the right, as the array is drawn) and over ground the
-// elevation cut, whose angle runs from the forward horizon (0, right) over
-// the zenith (90) to the backward horizon (180, left). Gains are drawn in dB
-// below the highest among the plot's cuts, down to 30 dB below it.
+// The polar radiation patterns: the azimuth cut in free space (forward,
+// towards the short elements, to the right, as the array is drawn) and over
+// ground the elevation cut, whose angle runs from the forward horizon (0,
+// right) over the zenith (90) to the backward horizon (180, left). Gains are
+// drawn in dB below the highest among the plot's cuts, down to 30 dB below.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -24,7 +24,7 @@ double radians(double degrees) { return degrees * std::numbers::pi / 180; }
 Drawn pattern_plot(const std::vector<PatternCut>& cuts, bool elevation, const Box& box) {
     Drawn d;
     std::string& s = d.svg;
-    s += text(box.x, box.y + 14, elevation ? "Elevation pattern" : "Azimuth pattern",
+    s += text(box.x, box.y + 14, elevation ? "Elevation pattern, over ground" : "Azimuth pattern, free space",
               "font-size=\"15\" font-weight=\"bold\"");
     double highest = -INFINITY;
     for (const PatternCut& c : cuts)
@@ -78,6 +78,8 @@ Drawn pattern_plot(const std::vector<PatternCut>& cuts, bool elevation, const Bo
             const double r = radiates ? radius * std::clamp((g - highest + depth_db) / depth_db, 0.0, 1.0) : 0;
             xy.push_back(at(c.angle_deg[i], r));
         }
+        // An azimuth cut goes round: its last point joins its first.
+        if (!elevation && xy.size() > 2) xy.push_back(xy.front());
         s += polyline(xy, "class=\"pattern\" stroke=\"" + colour + "\" stroke-width=\"2\"");
         if (c.takeoff_deg) {
             const auto [x, y] = at(*c.takeoff_deg, radius);

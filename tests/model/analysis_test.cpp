@@ -9,6 +9,7 @@
 
 #include "model/analysis.h"
 #include "model/nec_model.h"
+#include "model/svg_report.h"
 
 namespace lpda::model {
 namespace {

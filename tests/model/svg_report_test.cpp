@@ -59,7 +59,7 @@ NecModel model_of(const Fixture& f) {
 PatternCut azimuth_cut(double mhz, double peak) {
     PatternCut c;
     c.mhz = mhz;
-    for (int phi = 0; phi <= 360; phi += 5) {
+    for (int phi = 0; phi < 360; phi += 5) {
         const double lobe = (1 + std::cos(phi * M_PI / 180)) / 2;
         c.angle_deg.push_back(phi);
         c.gain_dbi.push_back(peak + 20 * std::log10(std::max(0.05, lobe)));
@@ -420,6 +420,10 @@ TEST(SvgPatterns, azimuth_forward_to_the_right_elevation_with_its_take_off_angle
     const double radius = box.w / 2 - 36;
     EXPECT_NEAR(std::stod(az.svg.substr(at + 8)), box.x + box.w / 2 + radius * (1 - 0.5 / 30), 0.01);
     EXPECT_LE(az.height, box.h);
+    // The cut (0 to 355 degrees) is drawn round, back to its first point.
+    const std::string points = az.svg.substr(at + 8, az.svg.find('"', at + 8) - at - 8);
+    const std::string first = points.substr(0, points.find(' '));
+    EXPECT_EQ(points.substr(points.size() - first.size() - 1), first + " ");
 
     const svg::Drawn el = svg::pattern_plot({elevation_cut(50, 11, 12), elevation_cut(54, 11.5, 9)}, true, box);
     EXPECT_NE(el.svg.find("50.000 MHz: 11.00 dBi, take-off 12\u00b0"), std::string::npos) << el.svg;
