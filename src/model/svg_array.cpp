@@ -138,12 +138,12 @@ std::string array_plan(const NecModel& m, const Box& box) {
     double y = area.bottom() + 24;
     s += dimension(X(0), X(span), y, "element span " + mm(bf.span_mm), lo, hi, "#222");
     y += 24;
-    s += dimension(
-        X(-room), X(span), y,
-        "recommended boom " + mm(bf.recommended_mm) + " (span + " + mm(bf.stub_room_mm) + " behind element 1)", lo, hi,
-        "#222");
+    s += dimension(X(-room), X(span), y,
+                   "boom (recommended) " + mm(bf.recommended_mm) + " (the span and " + mm(bf.stub_room_mm) +
+                       " behind element 1 for the stub)",
+                   lo, hi, "#222");
     y += 24;
-    s += dimension(X(0), X(design), y, "boom length (design) " + mm(bf.design_mm) + ", the dialog's figure", lo, hi,
+    s += dimension(X(0), X(design), y, "boom length (design) " + mm(bf.design_mm) + " (the dialog's figure)", lo, hi,
                    "#777");
     y += 24;
 

@@ -458,10 +458,12 @@ TEST(SvgArray, the_boom_figures_in_the_cut_lists_words_and_the_span_never_called
         const BoomFigures b = boom_figures(m.design);
         const std::string page = analysis_svg(m, analysis_of(m, false));
         EXPECT_NE(page.find("element span " + mm(b.span_mm)), std::string::npos) << f.f_low;
-        EXPECT_NE(page.find("recommended boom " + mm(b.recommended_mm) + " (span + " + mm(b.stub_room_mm)),
+        EXPECT_NE(page.find("boom (recommended) " + mm(b.recommended_mm) + " (the span and " + mm(b.stub_room_mm)),
                   std::string::npos)
             << f.f_low;
-        EXPECT_NE(page.find("boom length (design) " + mm(b.design_mm) + ", the dialog"), std::string::npos) << f.f_low;
+        EXPECT_NE(page.find("boom length (design) " + mm(b.design_mm) + " (the dialog&#39;s figure)"),
+                  std::string::npos)
+            << f.f_low;
         EXPECT_EQ(page.find("boom " + mm(b.span_mm)), std::string::npos) << f.f_low;
         EXPECT_EQ(occurrences(page, "class=\"element\""), static_cast<int>(m.elements.size())) << f.f_low;
         // Two feeder wires between each pair of elements.
