@@ -60,8 +60,10 @@ std::string feeder_section(double wire_mm, double spacing_mm, const Box& b) {
     s += line(cx2, dim_y - 4, cx2, dim_y + 4, "stroke=\"#444\"");
     s += text(b.x, dim_y + 18, "wires " + mm(wire_mm) + " diameter", "font-size=\"12\"");
     s += text(b.x, dim_y + 34, mm(spacing_mm) + " centre to centre", "font-size=\"12\"");
-    if (touch) s += text(b.x, dim_y + 50, "the wires touch: no gap between them", "font-size=\"12\" fill=\"#d00\"");
-    else s += text(b.x, dim_y + 50, "gap " + mm(spacing_mm - wire_mm), "font-size=\"12\"");
+    const std::string gap = !touch                 ? "gap " + mm(spacing_mm - wire_mm)
+                            : spacing_mm < wire_mm ? "no gap: the wires overlap"
+                                                   : "no gap: the wires touch";
+    s += text(b.x, dim_y + 50, gap, touch ? "font-size=\"12\" fill=\"#d00\"" : "font-size=\"12\"");
     return s;
 }
 

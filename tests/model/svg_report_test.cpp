@@ -486,14 +486,14 @@ TEST(SvgArray, the_feeder_drawn_to_scale_or_said_not_to_be_and_touching_wires_sa
         const std::string page = analysis_svg(m, analysis_of(m, false));
         EXPECT_NE(page.find(c.says), std::string::npos) << c.name;
         EXPECT_NE(page.find("Feeder cross-section"), std::string::npos) << c.name;
-        EXPECT_EQ(page.find("the wires touch"), std::string::npos) << c.name;
+        EXPECT_EQ(page.find("no gap"), std::string::npos) << c.name;
     }
     // 0.1 in apart, 0.125 in wires: they overlap, and the section says so.
     Fixture touching{14, 30};
     touching.feeder_spacing = 0.1f;
     const NecModel m = model_of(touching);
     const std::string page = analysis_svg(m, analysis_of(m, false));
-    EXPECT_NE(page.find("the wires touch: no gap between them"), std::string::npos);
+    EXPECT_NE(page.find("no gap: the wires overlap"), std::string::npos);
     EXPECT_NE(page.find("2.5 mm centre to centre"), std::string::npos);
 }
 
