@@ -5,6 +5,7 @@
 // on the curve the anomaly concerns).
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "model/svg_panels.h"
 
@@ -67,13 +68,32 @@ std::string curve(const FrequencyPlot& p, const std::vector<SweepPoint>& pts, Fi
     return polyline(xy, attrs);
 }
 
+// Marks on a curve, each left out where it would fall within a pixel and a
+// half of the one before (a sweep of many thousand points would otherwise
+// draw as many circles on one spot).
+class Marks {
+  public:
+    explicit Marks(std::string attrs, double radius) : attrs_(std::move(attrs)), radius_(radius) {}
+    void add(double x, double y) {
+        if (std::abs(x - last_x_) < 1.5 && std::abs(y - last_y_) < 1.5) return;
+        svg_ += circle(x, y, radius_, attrs_);
+        last_x_ = x;
+        last_y_ = y;
+    }
+    const std::string& svg() const { return svg_; }
+
+  private:
+    std::string attrs_, svg_;
+    double radius_;
+    double last_x_ = -1e9, last_y_ = -1e9;
+};
+
 std::string refined_marks(const FrequencyPlot& p, const std::vector<SweepPoint>& pts, Field f,
                           const std::string& colour) {
-    std::string s;
+    Marks marks("class=\"refined\" fill=\"#fff\" stroke=\"" + colour + "\"", 2.6);
     for (const SweepPoint& q : pts)
-        if (q.refined)
-            s += circle(p.x(q.mhz), p.y(q.*f), 2.6, "class=\"refined\" fill=\"#fff\" stroke=\"" + colour + "\"");
-    return s;
+        if (q.refined) marks.add(p.x(q.mhz), p.y(q.*f));
+    return marks.svg();
 }
 
 bool concerns(const SweepPoint& q, const std::string& kind) {
@@ -83,27 +103,28 @@ bool concerns(const SweepPoint& q, const std::string& kind) {
 // A circle on the curve at each point with an anomaly of the given kind.
 std::string anomaly_circles(const FrequencyPlot& p, const std::vector<SweepPoint>& pts, Field f,
                             const std::string& kind) {
-    std::string s;
+    Marks marks("class=\"anomaly\" fill=\"none\" stroke=\"" + std::string(anomaly_colour) + "\" stroke-width=\"2\"", 5);
     for (const SweepPoint& q : pts)
-        if (concerns(q, kind))
-            s += circle(
-                p.x(q.mhz), p.y(q.*f), 5,
-                "class=\"anomaly\" fill=\"none\" stroke=\"" + std::string(anomaly_colour) + "\" stroke-width=\"2\"");
-    return s;
+        if (concerns(q, kind)) marks.add(p.x(q.mhz), p.y(q.*f));
+    return marks.svg();
 }
 
-// The frequencies with any anomaly as a red strip just above the plot, each
-// reaching half way to its neighbours, clear of the curves.
+// The frequencies with any anomaly as a red strip just above the plot, clear
+// of the curves: one strip for each run of anomalous points, reaching half
+// way to the neighbours on either side.
 std::string anomaly_strip(const FrequencyPlot& p, const std::vector<SweepPoint>& pts) {
     std::string s;
     for (std::size_t i = 0; i < pts.size(); ++i) {
         if (pts[i].anomalies.empty()) continue;
+        std::size_t j = i;
+        while (j + 1 < pts.size() && !pts[j + 1].anomalies.empty()) ++j;
         const double lo = i > 0 ? (pts[i - 1].mhz + pts[i].mhz) / 2 : pts[i].mhz;
-        const double hi = i + 1 < pts.size() ? (pts[i].mhz + pts[i + 1].mhz) / 2 : pts[i].mhz;
+        const double hi = j + 1 < pts.size() ? (pts[j].mhz + pts[j + 1].mhz) / 2 : pts[j].mhz;
         const double x1 = p.x(lo), x2 = p.x(hi);
         const double w = std::max(3.0, x2 - x1);
         s += rect(std::clamp((x1 + x2 - w) / 2, p.box.x, p.box.right() - w), p.box.y - 8, w, 6,
-                  "fill=\"" + std::string(anomaly_colour) + "\" opacity=\"0.75\"");
+                  "class=\"anomaly-strip\" fill=\"" + std::string(anomaly_colour) + "\" opacity=\"0.75\"");
+        i = j;
     }
     return s;
 }

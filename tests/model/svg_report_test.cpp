@@ -395,6 +395,7 @@ TEST(SvgPlots, refined_points_and_anomalies_are_marked_on_their_curves) {
     a.points[2].anomalies = {"gain dip"};
     a.points[5].anomalies = {"F/B < 8 dB"};
     a.points[7].anomalies = {"SWR spike", "F/B < 8 dB"};
+    a.points[8].anomalies = {"F/B < 8 dB"};
     const svg::Box box{80, 100, 560, 210};
     // One mark per refined point on each curve: SWR, R and X, gain, F/B.
     EXPECT_EQ(occurrences(svg::swr_plot(a.points, 200, box), "class=\"refined\""), refined);
@@ -404,8 +405,27 @@ TEST(SvgPlots, refined_points_and_anomalies_are_marked_on_their_curves) {
     // Each anomaly circled on the curve it concerns.
     EXPECT_EQ(occurrences(svg::swr_plot(a.points, 200, box), "class=\"anomaly\""), 1);
     EXPECT_EQ(occurrences(svg::gain_plot(a.points, box), "class=\"anomaly\""), 1);
-    EXPECT_EQ(occurrences(svg::fb_plot(a.points, box), "class=\"anomaly\""), 2);
-    EXPECT_NE(svg::fb_plot(a.points, box).find("anomaly (3 frequencies)"), std::string::npos);
+    EXPECT_EQ(occurrences(svg::fb_plot(a.points, box), "class=\"anomaly\""), 3);
+    EXPECT_NE(svg::fb_plot(a.points, box).find("anomaly (4 frequencies)"), std::string::npos);
+    // Along the top, one strip for each run of anomalous points: 2, 5, and 7 with 8.
+    EXPECT_EQ(occurrences(svg::gain_plot(a.points, box), "class=\"anomaly-strip\""), 3);
+
+    // A sweep of 100000 points, every one refined and anomalous, draws marks
+    // a pixel and a half apart at most, not one on top of another.
+    std::vector<SweepPoint> dense;
+    for (int i = 0; i < 100000; ++i) {
+        SweepPoint p;
+        p.mhz = 14 + 16.0 * i / 99999;
+        p.fb_db = 4 + std::sin(i / 5000.0);
+        p.refined = true;
+        p.anomalies = {"F/B < 8 dB"};
+        dense.push_back(p);
+    }
+    const std::string drawn = svg::fb_plot(dense, box);
+    EXPECT_GT(occurrences(drawn, "class=\"refined\""), 100);
+    EXPECT_LT(occurrences(drawn, "class=\"refined\""), 1000);
+    EXPECT_LT(occurrences(drawn, "class=\"anomaly\""), 1000);
+    EXPECT_EQ(occurrences(drawn, "class=\"anomaly-strip\""), 1);
 }
 
 TEST(SvgPatterns, azimuth_forward_to_the_right_elevation_with_its_take_off_angle) {
