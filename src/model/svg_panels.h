@@ -28,6 +28,8 @@ std::string fb_plot(const std::vector<SweepPoint>& points, const Box& box);
 
 // A polar plot of the cuts of one kind (azimuth or elevation), in dB below
 // the highest gain among them, with a legend of their frequencies under it.
+// Azimuth: phi 0 (forward) to the right, counter-clockwise. Elevation: 0 the
+// forward horizon (right), 90 the zenith, 180 the backward horizon (left).
 // The box holds the circle and the legend; the height used is returned.
 struct Drawn {
     std::string svg;
