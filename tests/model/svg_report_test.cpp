@@ -194,6 +194,8 @@ TEST(SvgPage, is_well_formed_with_its_text_escaped_full_or_empty) {
     empty.swr_ref = 200;
     Analysis no_points = analysis_of(free_space, false);
     no_points.points.clear();
+    Analysis one_point = analysis_of(free_space, false);
+    one_point.points.resize(1);
     const struct {
         const char* name;
         const NecModel& m;
@@ -203,6 +205,7 @@ TEST(SvgPage, is_well_formed_with_its_text_escaped_full_or_empty) {
         {"over ground, many anomalies", ground, analysis_of(ground, true)},
         {"nothing filled", free_space, empty},
         {"no points", free_space, no_points},
+        {"one point", free_space, one_point},
     };
     for (const auto& c : cases) {
         const std::string svg = analysis_svg(c.m, c.a);
