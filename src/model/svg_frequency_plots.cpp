@@ -188,6 +188,25 @@ std::vector<std::pair<double, double>> swr_within_two(const std::vector<SweepPoi
     return out;
 }
 
+std::string design_band_marks(const std::vector<SweepPoint>& pts, double low_mhz, double high_mhz, const Box& box) {
+    const FrequencyPlot p = plot_for(pts, box, 0, 1);
+    const double margin = (p.f1 - p.f0) * 1e-6;
+    std::string s;
+    bool labelled = false;
+    for (const double edge : {low_mhz, high_mhz}) {
+        if (!(edge > p.f0 + margin && edge < p.f1 - margin)) continue;
+        s += line(p.x(edge), box.y, p.x(edge), box.bottom(),
+                  "class=\"design-band\" stroke=\"#36c\" stroke-dasharray=\"3 3\"");
+        if (labelled) continue;
+        // The label inside the band, beside its first edge.
+        const bool low_edge = edge == low_mhz;
+        s += text(p.x(edge) + (low_edge ? 4 : -4), box.y + 12, "design band",
+                  std::string("font-size=\"10\" fill=\"#36c\"") + (low_edge ? "" : " text-anchor=\"end\""));
+        labelled = true;
+    }
+    return s;
+}
+
 std::string swr_plot(const std::vector<SweepPoint>& pts, double swr_ref, const Box& box) {
     double top = 3;
     for (const SweepPoint& q : pts)

@@ -26,6 +26,11 @@ std::string impedance_plot(const std::vector<SweepPoint>& points, double swr_ref
 std::string gain_plot(const std::vector<SweepPoint>& points, const Box& box);
 std::string fb_plot(const std::vector<SweepPoint>& points, const Box& box);
 
+// Where the sweep runs beyond the design band: dashed lines at the band's
+// edges that fall inside the plot of these points in this box; nothing
+// where the sweep is the band.
+std::string design_band_marks(const std::vector<SweepPoint>& points, double low_mhz, double high_mhz, const Box& box);
+
 // A polar plot of the cuts of one kind (azimuth or elevation), in dB below
 // the highest gain among them, with a legend of their frequencies under it.
 // Azimuth: phi 0 (forward) to the right, counter-clockwise. Elevation: 0 the

@@ -46,12 +46,18 @@ std::string analysis_svg(const NecModel& m, const Analysis& a) {
     body += checks.svg;
     y += checks.height + 36;
 
-    body += swr_plot(pts, a.swr_ref, Box{col0, y, plot_w, plot_h});
-    body += impedance_plot(pts, a.swr_ref, Box{col1, y, plot_w, plot_h});
-    y += plot_row;
-    body += gain_plot(pts, Box{col0, y, plot_w, plot_h});
-    body += fb_plot(pts, Box{col1, y, plot_w, plot_h});
-    y += plot_h + 64;
+    const double band_low = static_cast<double>(m.design.request.f_low);
+    const double band_high = static_cast<double>(m.design.request.f_high);
+    const Box plots[] = {{col0, y, plot_w, plot_h},
+                         {col1, y, plot_w, plot_h},
+                         {col0, y + plot_row, plot_w, plot_h},
+                         {col1, y + plot_row, plot_w, plot_h}};
+    body += swr_plot(pts, a.swr_ref, plots[0]);
+    body += impedance_plot(pts, a.swr_ref, plots[1]);
+    body += gain_plot(pts, plots[2]);
+    body += fb_plot(pts, plots[3]);
+    for (const Box& b : plots) body += design_band_marks(pts, band_low, band_high, b);
+    y += plot_row + plot_h + 64;
 
     std::vector<PatternCut> azimuth, elevation;
     for (const PatternCut& c : a.patterns) (c.elevation ? elevation : azimuth).push_back(c);

@@ -40,6 +40,7 @@ struct Fixture {
     bool crossed = true;
     float tau = 0.9f, sigma = 0.05f, element_dia = 0.125f;
     std::optional<float> feeder_spacing = std::nullopt;
+    double sweep_beyond = 0;  // MHz the sweep runs beyond the design band at each end
 };
 
 NecModel model_of(const Fixture& f) {
@@ -128,6 +129,18 @@ Analysis analysis_of(const NecModel& m, bool many_anomalies) {
         for (double mhz : {m.f_low, centre, m.f_high}) a.patterns.push_back(elevation_cut(mhz, 11, 12));
     a.convergence = Convergence{centre, 6.5, 0.31};
     a.engine_frequencies = static_cast<int>(a.points.size());
+    return a;
+}
+
+// The analysis with a point `by` MHz beyond each end of its sweep, as a
+// sweep wider than the design band gives.
+Analysis widened(Analysis a, double by) {
+    if (by <= 0 || a.points.empty()) return a;
+    SweepPoint low = a.points.front(), high = a.points.back();
+    low.mhz -= by;
+    high.mhz += by;
+    a.points.insert(a.points.begin(), low);
+    a.points.push_back(high);
     return a;
 }
 
@@ -263,10 +276,11 @@ TEST(SvgPage, no_text_runs_into_another_on_the_bands_builders_use) {
         {420, 450, 5.0, true},
         {144, 148, std::nullopt, false, true, 0.95f, 0.07f, 0.236f},
         {14, 30, std::nullopt, true, false},
+        {.f_low = 14, .f_high = 30, .sweep_beyond = 3},
     };
     for (const Fixture& f : designs) {
         const NecModel m = model_of(f);
-        const std::string svg = analysis_svg(m, analysis_of(m, f.many_anomalies));
+        const std::string svg = analysis_svg(m, widened(analysis_of(m, f.many_anomalies), f.sweep_beyond));
         const std::vector<TextBox> boxes = text_boxes(svg);
         ASSERT_GT(boxes.size(), 50u);
         for (std::size_t i = 0; i < boxes.size(); ++i)
@@ -356,6 +370,19 @@ SweepPoint swr_point(double mhz, double swr) {
     p.mhz = mhz;
     p.swr = swr;
     return p;
+}
+
+TEST(SvgPlots, a_sweep_beyond_the_design_band_marks_the_bands_edges) {
+    const NecModel m = model_of({14, 30});
+    const std::string wide = analysis_svg(m, widened(analysis_of(m, false), 4));
+    EXPECT_EQ(occurrences(wide, "class=\"design-band\""), 8) << "both edges on each of the four plots";
+    EXPECT_EQ(occurrences(wide, ">design band</text>"), 4);
+    EXPECT_EQ(occurrences(analysis_svg(m, analysis_of(m, false)), "class=\"design-band\""), 0);
+    // 10 to 34 MHz across 400 px: the band's edges at 66.67 and 333.33 px.
+    std::vector<SweepPoint> pts = {swr_point(10, 1.5), swr_point(34, 1.5)};
+    const std::string drawn = svg::design_band_marks(pts, 14, 30, svg::Box{0, 0, 400, 100});
+    EXPECT_NE(drawn.find("<line x1=\"66.67\""), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("<line x1=\"333.33\""), std::string::npos) << drawn;
 }
 
 TEST(SvgPlots, the_swr_band_runs_between_the_interpolated_crossings_of_2) {
