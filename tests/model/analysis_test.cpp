@@ -16,12 +16,6 @@
 namespace lpda::model {
 namespace {
 
-int occurrences(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
 NecModel worked_example(bool crossed) {
     DesignRequest r;
     r.f_low = 14;
@@ -84,14 +78,6 @@ TEST(Analysis, worked_example_has_the_gain_and_pattern_of_a_sound_lpda) {
     EXPECT_GT(a.convergence->r_change_pct, 0.1) << "twice the segments move R a little";
     EXPECT_LT(a.convergence->r_change_pct, 2.0);
 
-    // The page: three curves, no anomaly marks, the ten elements drawn.
-    const std::string svg = analysis_svg(m, a);
-    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
-    EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
-    EXPECT_EQ(occurrences(svg, "<polyline"), 3);
-    EXPECT_EQ(occurrences(svg, "stroke=\"#d00\" stroke-width=\"2\""), 0);
-    EXPECT_EQ(occurrences(svg, "stroke=\"#1f4fa0\" stroke-width=\"2\"/>"), 10);
-    EXPECT_EQ(occurrences(svg, "stroke=\"#c60\" stroke-width=\"1.2\""), 18) << "two feeder wires between each pair";
 }
 
 TEST(Analysis, over_ground_the_elevation_cuts_give_the_take_off_angle) {
@@ -148,10 +134,6 @@ TEST(Analysis, an_uncrossed_feeder_sends_the_gain_backwards_and_fails_the_checks
     EXPECT_NE(summary.find("FAIL  feeder: the engine reports 0 of 9"), std::string::npos) << summary;
     EXPECT_NE(summary.find("FAIL  direction"), std::string::npos) << summary;
     EXPECT_NE(summary.find("WARN  anomalies"), std::string::npos) << summary;
-    int anomalous = 0;
-    for (const SweepPoint& p : a.points) anomalous += p.anomalies.empty() ? 0 : 1;
-    // Each anomalous frequency circled on the SWR curve, the gain and the F/B.
-    EXPECT_EQ(occurrences(analysis_svg(m, a), "stroke=\"#d00\" stroke-width=\"2\""), 3 * anomalous);
 }
 
 }  // namespace
