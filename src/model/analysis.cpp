@@ -102,43 +102,52 @@ void forward_and_back(const std::vector<PatternPoint>& pattern, double& gain, do
 
 SweepPlan plan_sweep(const NecModel& m) {
     SweepPlan plan;
-    const std::string structure = deck_structure(m);
+    plan.structure = deck_structure(m);
     plan.centre_mhz = (m.f_low + m.f_high) / 2;
     if (!m.ground) {
         plan.average_deck = 0;
-        plan.decks.push_back(structure + deck_average_gain(plan.centre_mhz) + "EN\n");
         plan.indices.emplace_back();
     }
-    for (int i = 0; i < m.points; ++i) {
-        plan.decks.push_back(structure + deck_sweep(m, 1, m.f_low + i * m.step, 0) + "EN\n");
-        plan.indices.push_back({i});
-    }
+    for (int i = 0; i < m.points; ++i) plan.indices.push_back({i});
     return plan;
+}
+
+std::string plan_deck(const NecModel& m, const SweepPlan& plan, std::size_t k) {
+    if (static_cast<int>(k) == plan.average_deck) return plan.structure + deck_average_gain(plan.centre_mhz) + "EN\n";
+    return plan.structure + deck_sweep(m, 1, m.f_low + plan.indices.at(k).front() * m.step, 0) + "EN\n";
+}
+
+std::vector<double> plan_mhz(const NecModel& m, const SweepPlan& plan, std::size_t k) {
+    std::vector<double> mhz;
+    for (int i : plan.indices.at(k)) mhz.push_back(m.f_low + i * m.step);
+    if (static_cast<int>(k) == plan.average_deck) mhz.push_back(plan.centre_mhz);
+    return mhz;
 }
 
 Analysis analyse_outputs(const NecModel& m, const SweepPlan& plan, const std::vector<std::string>& outputs,
                          double swr_ref) {
+    std::vector<std::vector<FrequencyBlock>> parsed;
+    for (std::size_t k = 0; k < plan.indices.size(); ++k) parsed.push_back(parse_nec_output(outputs.at(k)));
+    return analyse_outputs(m, plan, parsed, swr_ref);
+}
+
+Analysis analyse_outputs(const NecModel& m, const SweepPlan& plan,
+                         const std::vector<std::vector<FrequencyBlock>>& parsed, double swr_ref) {
     Analysis a;
     a.swr_ref = swr_ref;
     a.r0 = m.design.state.r0_actual;
     a.points.resize(static_cast<std::size_t>(m.points));
     a.feeder_lines = static_cast<int>(m.elements.size()) - 1;
     a.average_gain_mhz = plan.centre_mhz;
-    for (std::size_t k = 0; k < plan.decks.size(); ++k) {
-        const std::vector<FrequencyBlock> blocks = parse_nec_output(outputs.at(k));
+    for (std::size_t k = 0; k < plan.indices.size(); ++k) {
+        const std::vector<FrequencyBlock>& blocks = parsed.at(k);
         const std::vector<int>& idx = plan.indices[k];
         const bool with_average = static_cast<int>(k) == plan.average_deck;
-        if (blocks.size() != idx.size() + (with_average ? 1 : 0))
-            throw std::runtime_error("the engine's output holds " + std::to_string(blocks.size()) +
-                                     " frequencies where " + std::to_string(idx.size() + (with_average ? 1 : 0)) +
-                                     " were asked for");
+        check_engine_output(blocks, plan_mhz(m, plan, k), with_average);
         for (std::size_t j = 0; j < idx.size(); ++j) {
             const FrequencyBlock& b = blocks[j];
             SweepPoint& p = a.points[static_cast<std::size_t>(idx[j])];
             p.mhz = m.f_low + idx[j] * m.step;
-            if (!b.has_input || b.pattern.empty())
-                throw std::runtime_error("the engine's output at " + fixed(p.mhz, 4) + " MHz has no " +
-                                         (b.has_input ? "pattern" : "input impedance"));
             p.r = b.r;
             p.x = b.x;
             p.swr = swr_of(b.r, b.x, swr_ref);
@@ -166,14 +175,22 @@ Analysis run_analysis(const NecModel& m, int jobs, double swr_ref, bool progress
     const double self_before = cpu_seconds(RUSAGE_SELF);
     const double children_before = cpu_seconds(RUSAGE_CHILDREN);
     const SweepPlan plan = plan_sweep(m);
-    std::vector<EngineTask> tasks;
-    for (std::size_t k = 0; k < plan.decks.size(); ++k)
-        tasks.push_back({plan.decks[k], static_cast<int>(plan.indices[k].size())});
+    const std::size_t count = plan.indices.size();
+    int units = 0;
+    for (const std::vector<int>& idx : plan.indices) units += static_cast<int>(idx.size());
+    // Each deck is made when its process starts and each output parsed as
+    // it comes, its text dropped.
+    std::vector<std::vector<FrequencyBlock>> parsed(count);
     const auto engine_start = clock::now();
-    jobs = std::max(1, std::min(jobs, static_cast<int>(plan.decks.size())));
-    const std::vector<std::string> outputs = run_engine(tasks, jobs, progress);
+    jobs = std::max(1, std::min(jobs, static_cast<int>(count)));
+    run_engine(
+        count, units,
+        [&](std::size_t k) {
+            return EngineTask{plan_deck(m, plan, k), static_cast<int>(plan.indices[k].size())};
+        },
+        [&](std::size_t k, std::string&& output) { parsed[k] = parse_nec_output(output); }, jobs, progress);
     const auto engine_end = clock::now();
-    Analysis a = analyse_outputs(m, plan, outputs, swr_ref);
+    Analysis a = analyse_outputs(m, plan, parsed, swr_ref);
     a.jobs = jobs;
     a.engine_seconds = std::chrono::duration<double>(engine_end - engine_start).count();
     a.engine_cpu_seconds = cpu_seconds(RUSAGE_CHILDREN) - children_before;
