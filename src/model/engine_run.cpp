@@ -444,6 +444,13 @@ void run_engine(std::size_t count, int total_units, const std::function<EngineTa
         for (std::size_t k = 0; k < running.size();) {
             Running& r = running[k];
             if (!has_ended(r.pid)) {
+                // The file size limit stops a runaway output; this is for a
+                // limit that could not be set.
+                if (file_size(r.output) > r.limits.output_bytes) {
+                    if (progress) std::fputs("\n", stderr);
+                    throw EngineFailed(engine + " wrote more than " + mib(r.limits.output_bytes) +
+                                       " of output, far more than this deck needs; it was stopped");
+                }
                 const double elapsed = std::chrono::duration<double>(steady::now() - r.started).count();
                 if (elapsed > r.limits.timeout_seconds) {
                     if (progress) std::fputs("\n", stderr);

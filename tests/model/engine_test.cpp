@@ -11,9 +11,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include "model/engine_run.h"
 #include "model_run.h"
@@ -116,6 +120,49 @@ struct RealEngine {
     RealEngine(const RealEngine&) = delete;
     RealEngine& operator=(const RealEngine&) = delete;
 };
+
+TEST(EngineMisbehaving, a_second_ctrl_c_cuts_short_the_grace_for_an_engine_that_ignores_sigterm) {
+    Folder tmp, bin;
+    const std::string engine = bin.path + "/nec2c";
+    test::write_file(engine, "#!/bin/sh\ntrap '' TERM\nwhile :; do sleep 1; done\n");
+    chmod(engine.c_str(), 0755);
+    const std::string model = LPDA_MODEL_BINARY;
+    std::vector<std::string> argv_text = {model, "analyse", "--low", "14", "--high", "30", "--jobs", "2"};
+    std::vector<char*> argv;
+    for (std::string& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env_text = {"TMPDIR=" + tmp.path, "LPDA_NEC2C=" + engine};
+    for (char** e = environ; *e; ++e) env_text.push_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : env_text) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, model.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    bool engine_started = false;
+    for (int i = 0; i < 300 && !engine_started; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        engine_started = process_running_with(bin.path);
+    }
+    EXPECT_TRUE(engine_started);
+    kill(pid, SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto second = std::chrono::steady_clock::now();
+    kill(pid, SIGINT);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - second).count(),
+              engine_grace_seconds / 2)
+        << "the second Ctrl-C ends the engines at once";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_FALSE(process_running_with(bin.path)) << "an engine process outlives the program";
+    EXPECT_TRUE(tmp.entries().empty());
+}
 
 std::string small_deck(double mhz) {
     return "CM a dipole\nCE\nGW 1 11 0 -2.5 0 0 2.5 0 0.001\nGE 0\nEX 0 1 6 0 1 0\nFR 0 1 0 0 " + std::to_string(mhz) +
