@@ -176,6 +176,10 @@ TEST(ModelErrors, an_output_that_cannot_be_written_is_an_error_and_leaves_no_fil
         EXPECT_EQ(r.out, "") << "found before the engine runs";
     }
     EXPECT_TRUE(out.entries().empty());
+    // A write that fails says why.
+    const test::Result full = run_model({"nec", "--low", "14", "--high", "30", "-o", "/dev/full"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.err.find("cannot write /dev/full: No space left on device"), std::string::npos) << full.err;
 }
 
 TEST(ModelErrors, a_written_output_replaces_the_old_file_whole) {
