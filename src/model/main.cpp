@@ -315,6 +315,9 @@ int run(int argc, char** argv) {
     print_warnings(model);
     const int jobs = t.jobs > 0 ? t.jobs : default_jobs();
     const Analysis a = run_analysis(model, jobs, swr_ref > 0 ? swr_ref : design.state.r0, isatty(2) != 0);
+    // A Ctrl-C after the last engine run still ends the program, before
+    // any output is written.
+    if (StopSignalScope::arrived() != 0) throw Interrupted(StopSignalScope::arrived());
     // The files first: a standard output that goes away (| head) does not
     // cost them.
     if (csv_out) csv_out->commit(analysis_csv(a));
