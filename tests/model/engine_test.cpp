@@ -197,6 +197,27 @@ TEST(EngineRun, decks_are_made_as_processes_start_and_outputs_handed_over_as_the
     }
 }
 
+TEST(EngineRun, the_time_and_output_allowed_grow_with_the_segments_and_frequencies) {
+    auto deck = [](int segments, int frequencies) {
+        return "GW 1 " + std::to_string(segments) + " 0 -2.5 0 0 2.5 0 0.001\nGE 0\nFR 0 " +
+               std::to_string(frequencies) + " 0 0 25 1\nRP 0 1 2 1000 90 0 0 180\nEN\n";
+    };
+    const EngineLimits plain = engine_limits(deck(853, 1));
+    const EngineLimits doubled = engine_limits(deck(1706, 1));
+    const EngineLimits longer = engine_limits(deck(853, 10));
+    // One frequency of 853 segments takes the engine about 0.7 s; twice the
+    // segments about eight times that.
+    EXPECT_GT(plain.timeout_seconds, 10 * 0.7);
+    EXPECT_GT(doubled.timeout_seconds, 10 * 8 * 0.7);
+    EXPECT_GT(longer.timeout_seconds, 10 * 10 * 0.7);
+    EXPECT_GT(doubled.output_bytes, plain.output_bytes);
+    EXPECT_GT(longer.output_bytes, plain.output_bytes);
+    set_engine_timeout(5);
+    EXPECT_EQ(engine_limits(deck(853, 10)).timeout_seconds, 5);
+    set_engine_timeout(0);
+    EXPECT_EQ(engine_limits(deck(853, 10)).timeout_seconds, longer.timeout_seconds);
+}
+
 TEST(StopSignals, a_signal_before_an_inner_scope_is_still_seen_in_it_and_stops_the_next_run) {
     const RealEngine engine;
     const StopSignalScope outer;
