@@ -1,12 +1,25 @@
 // The speed of lpda-model's analysis on the 3.5 to 30 MHz design (24
-// elements, about 850 segments): the whole analysis split over 8 engine
-// processes against the engine's own time for the same frequencies divided
-// by 8, and the companion's own work (decks, waiting, parsing, checks, the
-// table, CSV and SVG) as a share of the whole.
+// elements, about 850 segments) over N engine processes, against the
+// machine's own limit measured side by side in the same run: the same
+// frequencies split by hand into N decks (every N-th frequency in each, the
+// full-sphere pattern in the lightest) and run as N engine processes at
+// once. Running N engines at once makes each slower than one alone (their
+// matrices share the caches and the memory bandwidth), so the engine's time
+// divided by N is not reachable and is not the measure. Also the companion's
+// own work (decks, waiting, parsing, checks, the table, CSV and SVG) as a
+// share of the whole.
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "model/analysis.h"
 #include "model/engine_run.h"
@@ -15,12 +28,78 @@
 #include "model/svg_report.h"
 #include "report.h"
 
+extern char** environ;
+
 using namespace lpda;
 using namespace lpda::model;
 
+namespace {
+
+using steady = std::chrono::steady_clock;
+
+double seconds_since(steady::time_point start) { return std::chrono::duration<double>(steady::now() - start).count(); }
+
+// The hand split: deck i holds sweep points i, i + n, i + 2n, ...; the one
+// with the fewest also holds the full-sphere pattern that the analysis runs.
+std::vector<std::string> split_decks(const NecModel& m, int n) {
+    std::vector<std::string> decks;
+    const std::string structure = deck_structure(m);
+    for (int i = 0; i < n; ++i) {
+        const int count = (m.points - i + n - 1) / n;
+        std::string deck = structure + deck_sweep(m, count, m.f_low + i * m.step, n * m.step);
+        if (i == n - 1 && !m.ground) deck += deck_average_gain((m.f_low + m.f_high) / 2);
+        decks.push_back(deck + "EN\n");
+    }
+    return decks;
+}
+
+// The decks run as plain engine processes all at once, straight from a
+// folder: the wall time until the last has ended.
+double run_side_by_side(const std::string& engine, const std::vector<std::string>& decks) {
+    char name[] = "/tmp/lpda-model-bench.XXXXXX";
+    if (!mkdtemp(name)) return 0;
+    const std::string folder = name;
+    std::vector<std::string> inputs, outputs;
+    for (std::size_t i = 0; i < decks.size(); ++i) {
+        inputs.push_back(folder + "/part" + std::to_string(i) + ".nec");
+        outputs.push_back(folder + "/part" + std::to_string(i) + ".out");
+        if (FILE* f = std::fopen(inputs.back().c_str(), "w")) {
+            std::fwrite(decks[i].data(), 1, decks[i].size(), f);
+            std::fclose(f);
+        }
+    }
+    const auto start = steady::now();
+    std::vector<pid_t> pids;
+    for (std::size_t i = 0; i < decks.size(); ++i) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        std::vector<std::string> args = {engine, "-i", inputs[i], "-o", outputs[i]};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        if (posix_spawn(&pid, engine.c_str(), &actions, nullptr, argv.data(), environ) == 0) pids.push_back(pid);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    for (pid_t pid : pids) {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    }
+    const double wall = seconds_since(start);
+    for (std::size_t i = 0; i < decks.size(); ++i) {
+        unlink(inputs[i].c_str());
+        unlink(outputs[i].c_str());
+    }
+    rmdir(folder.c_str());
+    return wall;
+}
+
+}  // namespace
+
 int main() {
-    using clock = std::chrono::steady_clock;
-    if (find_engine().empty()) {
+    const std::string engine = find_engine();
+    if (engine.empty()) {
         std::printf("lpda_model_bench: nec2c is not installed (apt-get install nec2c)\n");
         return 1;
     }
@@ -29,53 +108,48 @@ int main() {
     request.f_high = 30;
     const NecModel m = build_nec_model(compute_model_design(request), {}, "bench");
     const int jobs = 8;
+    const std::vector<std::string> decks = split_decks(m, jobs);
 
-    // The engine alone: one process, a few frequencies across the band.
-    const int probe = 4;
-    const std::string deck =
-        deck_structure(m) + deck_sweep(m, probe, m.f_low, (m.f_high - m.f_low) / (probe - 1)) + "EN\n";
-    const auto probe_start = clock::now();
-    run_engine({{deck, probe}}, 1, false);
-    const double per_frequency = std::chrono::duration<double>(clock::now() - probe_start).count() / probe;
-
-    // The same deck in 8 processes at once: what running side by side costs
-    // each engine process on this machine (their matrices share the caches
-    // and the memory bandwidth).
-    const auto side_by_side_start = clock::now();
-    run_engine(std::vector<EngineTask>(jobs, EngineTask{deck, probe}), jobs, false);
-    const double per_frequency_side_by_side =
-        std::chrono::duration<double>(clock::now() - side_by_side_start).count() / probe;
-
-    const auto start = clock::now();
-    const Analysis a = run_analysis(m, jobs, 200, false);
-    const auto reports_start = clock::now();
-    const std::string reports = analysis_table(a) + analysis_summary(m, a) + analysis_csv(a) + analysis_svg(m, a);
-    const auto end = clock::now();
-    const double total = std::chrono::duration<double>(end - start).count();
-    const double reports_seconds = std::chrono::duration<double>(end - reports_start).count();
-    // The sweep and the full-sphere pattern, each about one frequency's work.
-    const double engine_over_jobs = per_frequency * (m.points + 1) / jobs;
+    // Side by side, twice each, alternating, so that both see the same
+    // machine; the better of each pair.
+    double limit = 1e300, whole = 1e300;
+    Analysis a;
+    double reports_seconds = 0;
+    std::size_t report_bytes = 0;
+    for (int round = 0; round < 2; ++round) {
+        limit = std::min(limit, run_side_by_side(engine, decks));
+        const auto start = steady::now();
+        // The plain sweep, as the hand-split decks hold it: no refinement,
+        // no convergence run, no pattern cuts.
+        Analysis run = run_analysis(m, jobs, 200, false, AnalysisOptions{false, false, false});
+        const auto reports_start = steady::now();
+        const std::string reports =
+            analysis_table(run) + analysis_summary(m, run) + analysis_csv(run) + analysis_svg(m, run);
+        const double total = seconds_since(start);
+        if (total < whole) {
+            whole = total;
+            a = run;
+            reports_seconds = seconds_since(reports_start);
+            report_bytes = reports.size();
+        }
+    }
     const double own = a.own_cpu_seconds + reports_seconds;
 
     print_section("lpda-model analyse, 3.5-30 MHz design (" + std::to_string(m.elements.size()) + " elements, " +
-                  std::to_string(total_segments(m)) + " segments, " + std::to_string(m.points) + " frequencies)");
-    print_row(
-        {"engine time per frequency (one process)", fixed(per_frequency * 1000, 0) + " ms", "", 0, "", Verdict::none});
-    print_row({"whole analysis, 8 processes", fixed(total, 2) + " s", "engine/8 " + fixed(engine_over_jobs, 2) + " s",
-               total / engine_over_jobs, "<= 1.5x", total <= 1.5 * engine_over_jobs ? Verdict::pass : Verdict::miss});
-    print_row({"engine time per frequency, 8 processes at once", fixed(per_frequency_side_by_side * 1000, 0) + " ms",
-               "alone " + fixed(per_frequency * 1000, 0) + " ms", per_frequency_side_by_side / per_frequency, "",
-               Verdict::none});
-    print_row({"whole analysis against its engine CPU time / 8", fixed(total, 2) + " s",
-               "engine CPU/8 " + fixed(a.engine_cpu_seconds / jobs, 2) + " s", total / (a.engine_cpu_seconds / jobs),
-               "", Verdict::none});
-    print_row({"companion's own work (CPU) share of the whole", fixed(own / total * 100, 2) + " %",
-               "whole " + fixed(total, 2) + " s", 0, "< 5 %", own < 0.05 * total ? Verdict::pass : Verdict::miss});
-    print_note("engine/8 = engine time per frequency alone x (frequencies + the full-sphere pattern) / 8; the");
-    print_note("second and third rows show how much of the rest is the engine itself running slower side by side");
-    print_note("and how much the split (uneven shares, start-up, waiting) adds;");
+                  std::to_string(total_segments(m)) + " segments, " + std::to_string(m.points) + " frequencies), " +
+                  std::to_string(jobs) + " processes");
+    print_row({"whole analysis (the plain sweep)", fixed(whole, 2) + " s", "machine's limit " + fixed(limit, 2) + " s",
+               whole / limit, "<= 1.15x", whole <= 1.15 * limit ? Verdict::pass : Verdict::miss});
+    print_row({"companion's own work (CPU) share of the whole", fixed(own / whole * 100, 2) + " %",
+               "whole " + fixed(whole, 2) + " s", 0, "< 5 %", own < 0.05 * whole ? Verdict::pass : Verdict::miss});
+    print_note("machine's limit = the same frequencies and the full-sphere pattern split by hand into " +
+               std::to_string(jobs) + " decks");
+    print_note("(every " + std::to_string(jobs) + "th frequency in each) and run as " + std::to_string(jobs) +
+               " nec2c processes at once; the better of two runs of each,");
+    print_note("alternating. The analysis runs one process per frequency, " + std::to_string(jobs) +
+               " at once, as lpda-model analyse does.");
     print_note("own work = lpda-model's CPU time in the analysis (decks, waiting, parsing, checks) + the table,");
-    print_note("CSV and SVG (" + fixed(reports_seconds * 1000, 1) + " ms, " + std::to_string(reports.size() / 1024) +
+    print_note("CSV and SVG (" + fixed(reports_seconds * 1000, 1) + " ms, " + std::to_string(report_bytes / 1024) +
                " KiB); the engine processes' CPU time was " + fixed(a.engine_cpu_seconds, 1) + " s.");
     return 0;
 }

@@ -127,17 +127,13 @@ void forward_and_back(const std::vector<PatternPoint>& pattern, double& gain, do
 
 SweepPlan plan_sweep(const NecModel& m) {
     SweepPlan plan;
-    const std::string structure = deck_structure(m);
+    plan.structure = deck_structure(m);
     plan.centre_mhz = (m.f_low + m.f_high) / 2;
     if (!m.ground) {
         plan.average_deck = 0;
-        plan.decks.push_back(structure + deck_average_gain(plan.centre_mhz) + "EN\n");
         plan.indices.emplace_back();
     }
-    for (int i = 0; i < m.points; ++i) {
-        plan.decks.push_back(structure + deck_sweep(m, 1, m.f_low + i * m.step, 0) + "EN\n");
-        plan.indices.push_back({i});
-    }
+    for (int i = 0; i < m.points; ++i) plan.indices.push_back({i});
     return plan;
 }
 
@@ -154,8 +150,27 @@ SweepPoint sweep_point(const FrequencyBlock& b, double mhz, double swr_ref) {
     return p;
 }
 
+std::string plan_deck(const NecModel& m, const SweepPlan& plan, std::size_t k) {
+    if (static_cast<int>(k) == plan.average_deck) return plan.structure + deck_average_gain(plan.centre_mhz) + "EN\n";
+    return plan.structure + deck_sweep(m, 1, m.f_low + plan.indices.at(k).front() * m.step, 0) + "EN\n";
+}
+
+std::vector<double> plan_mhz(const NecModel& m, const SweepPlan& plan, std::size_t k) {
+    std::vector<double> mhz;
+    for (int i : plan.indices.at(k)) mhz.push_back(m.f_low + i * m.step);
+    if (static_cast<int>(k) == plan.average_deck) mhz.push_back(plan.centre_mhz);
+    return mhz;
+}
+
 Analysis analyse_outputs(const NecModel& m, const SweepPlan& plan, const std::vector<std::string>& outputs,
                          double swr_ref) {
+    std::vector<std::vector<FrequencyBlock>> parsed;
+    for (std::size_t k = 0; k < plan.indices.size(); ++k) parsed.push_back(parse_nec_output(outputs.at(k)));
+    return analyse_outputs(m, plan, parsed, swr_ref);
+}
+
+Analysis analyse_outputs(const NecModel& m, const SweepPlan& plan,
+                         const std::vector<std::vector<FrequencyBlock>>& parsed, double swr_ref) {
     Analysis a;
     a.swr_ref = swr_ref;
     a.r0 = m.design.state.r0_actual;
@@ -163,14 +178,11 @@ Analysis analyse_outputs(const NecModel& m, const SweepPlan& plan, const std::ve
     a.feeder_lines = static_cast<int>(m.elements.size()) - 1;
     a.average_gain_mhz = plan.centre_mhz;
     a.engine_frequencies = m.points;
-    for (std::size_t k = 0; k < plan.decks.size(); ++k) {
-        const std::vector<FrequencyBlock> blocks = parse_nec_output(outputs.at(k));
+    for (std::size_t k = 0; k < plan.indices.size(); ++k) {
+        const std::vector<FrequencyBlock>& blocks = parsed.at(k);
         const std::vector<int>& idx = plan.indices[k];
         const bool with_average = static_cast<int>(k) == plan.average_deck;
-        if (blocks.size() != idx.size() + (with_average ? 1 : 0))
-            throw std::runtime_error("the engine's output holds " + std::to_string(blocks.size()) +
-                                     " frequencies where " + std::to_string(idx.size() + (with_average ? 1 : 0)) +
-                                     " were asked for");
+        check_engine_output(blocks, plan_mhz(m, plan, k), with_average);
         for (std::size_t j = 0; j < idx.size(); ++j) {
             const FrequencyBlock& b = blocks[j];
             a.points[static_cast<std::size_t>(idx[j])] = sweep_point(b, m.f_low + idx[j] * m.step, swr_ref);
@@ -278,11 +290,10 @@ ExtraRuns extra_runs(const NecModel& m, double centre, const AnalysisOptions& o)
     return x;
 }
 
+// The one block of an output for one frequency, accepted as every output is.
 FrequencyBlock only_block(const std::string& output, double mhz) {
-    std::vector<FrequencyBlock> blocks = parse_nec_output(output);
-    if (blocks.size() != 1)
-        throw std::runtime_error("the engine's output at " + fixed(mhz, 4) + " MHz holds " +
-                                 std::to_string(blocks.size()) + " frequencies where 1 was asked for");
+    const std::vector<FrequencyBlock> blocks = parse_nec_output(output);
+    check_engine_output(blocks, {mhz});
     return blocks.front();
 }
 
@@ -317,11 +328,35 @@ Analysis run_analysis(const NecModel& m, int jobs, double swr_ref, bool progress
     const double children_before = cpu_seconds(RUSAGE_CHILDREN);
     const SweepPlan plan = plan_sweep(m);
     // The extra runs first: the doubled model is the costliest task of all.
+    // Each sweep deck is made when its process starts and each sweep output
+    // parsed as it comes, its text dropped; the few extra runs' outputs are
+    // kept until they are read.
     const ExtraRuns extra = extra_runs(m, plan.centre_mhz, o);
-    std::vector<EngineTask> tasks = extra.tasks;
-    for (std::size_t k = 0; k < plan.decks.size(); ++k)
-        tasks.push_back({plan.decks[k], static_cast<int>(plan.indices[k].size())});
-    double engine_seconds = 0;
+    const std::size_t extras = extra.tasks.size();
+    const std::size_t count = extras + plan.indices.size();
+    int units = 0;
+    for (const EngineTask& task : extra.tasks) units += task.units;
+    for (const std::vector<int>& idx : plan.indices) units += static_cast<int>(idx.size());
+    std::vector<std::string> extra_outputs(extras);
+    std::vector<std::vector<FrequencyBlock>> parsed(plan.indices.size());
+    const int used_jobs = std::max(1, std::min(jobs, static_cast<int>(count)));
+    const auto sweep_start = clock::now();
+    run_engine(
+        count, units,
+        [&](std::size_t k) {
+            if (k < extras) return extra.tasks[k];
+            return EngineTask{plan_deck(m, plan, k - extras), static_cast<int>(plan.indices[k - extras].size())};
+        },
+        [&](std::size_t k, std::string&& output) {
+            if (k < extras) extra_outputs[k] = std::move(output);
+            else parsed[k - extras] = parse_nec_output(output);
+        },
+        used_jobs, progress);
+    double engine_seconds = std::chrono::duration<double>(clock::now() - sweep_start).count();
+    Analysis a = analyse_outputs(m, plan, parsed, swr_ref);
+    parsed.clear();
+    read_extra_runs(m, extra, extra_outputs, a);
+    extra_outputs.clear();
     auto run_tasks = [&](const std::vector<EngineTask>& batch) {
         const auto engine_start = clock::now();
         const int n = std::max(1, std::min(jobs, static_cast<int>(batch.size())));
@@ -329,13 +364,6 @@ Analysis run_analysis(const NecModel& m, int jobs, double swr_ref, bool progress
         engine_seconds += std::chrono::duration<double>(clock::now() - engine_start).count();
         return out;
     };
-    const int used_jobs = std::max(1, std::min(jobs, static_cast<int>(tasks.size())));
-    std::vector<std::string> outputs = run_tasks(tasks);
-    const std::vector<std::string> sweep_outputs(outputs.begin() + static_cast<long>(extra.tasks.size()),
-                                                 outputs.end());
-    Analysis a = analyse_outputs(m, plan, sweep_outputs, swr_ref);
-    read_extra_runs(m, extra, outputs, a);
-    outputs.clear();
     if (o.refine) {
         const std::string structure = deck_structure(m);
         refine_sweep(m, a, [&](const std::vector<double>& mhz) {

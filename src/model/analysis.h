@@ -88,18 +88,26 @@ struct AnalysisOptions {
 // keeps every process busy to the end. The costliest come first: the sphere,
 // then the frequencies from the lowest up (at low frequencies fewer segment
 // pairs are far enough apart for the engine's approximate integration).
+// The decks are made one at a time as the engine needs them (plan_deck),
+// so that a long sweep does not hold them all.
 struct SweepPlan {
-    std::vector<std::string> decks;
+    std::string structure;                  // the cards every deck begins with
     std::vector<std::vector<int>> indices;  // which sweep points each deck holds
     int average_deck = -1;                  // the deck of the full sphere, -1 for none
     double centre_mhz = 0;
 };
 SweepPlan plan_sweep(const NecModel& m);
+std::string plan_deck(const NecModel& m, const SweepPlan& plan, std::size_t k);
+// The frequencies deck k asks the engine for, in the order it writes them.
+std::vector<double> plan_mhz(const NecModel& m, const SweepPlan& plan, std::size_t k);
 
 // Puts the engine's outputs together, in sweep order, and makes the checks.
-// Throws std::runtime_error when an output lacks what the plan asked for.
+// Throws BadEngineOutput when an output lacks what the plan asked for.
 Analysis analyse_outputs(const NecModel& m, const SweepPlan& plan, const std::vector<std::string>& outputs,
                          double swr_ref);
+// The same from outputs already parsed, one list of blocks per deck.
+Analysis analyse_outputs(const NecModel& m, const SweepPlan& plan,
+                         const std::vector<std::vector<FrequencyBlock>>& parsed, double swr_ref);
 
 // The whole analysis: plan, run (at most `jobs` processes at once), parse,
 // refine, check.

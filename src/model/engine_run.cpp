@@ -7,17 +7,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <sstream>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,45 +56,77 @@ struct TemporaryFolder {
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
 };
 
-std::string read_whole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+std::string errno_text(int error) { return std::strerror(error); }
+
+// At most `limit` bytes of a file from `offset`; "" when it cannot be read.
+std::string read_part(const std::string& path, std::uint64_t offset, std::uint64_t limit) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "";
+    std::string text;
+    char buffer[65536];
+    while (text.size() < limit) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, limit - text.size()));
+        const ssize_t n = pread(fd, buffer, want, static_cast<off_t>(offset + text.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    return text;
+}
+
+std::uint64_t file_size(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
 }
 
 void write_whole(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    out.close();
-    if (!out) throw std::runtime_error("cannot write " + path);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) throw std::runtime_error("cannot write the engine's deck " + path + ": " + errno_text(errno));
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            close(fd);
+            throw std::runtime_error("cannot write the engine's deck " + path + ": " + errno_text(error));
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (close(fd) != 0) throw std::runtime_error("cannot write the engine's deck " + path + ": " + errno_text(errno));
 }
 
+using steady = std::chrono::steady_clock;
+
 struct Running {
-    pid_t pid = -1;
+    pid_t pid = -1;  // also the process group's id
     std::size_t task = 0;
+    std::string input;
     std::string output;
     std::string messages;
-    long scanned = 0;  // bytes of the output counted for progress so far
+    EngineLimits limits;
+    steady::time_point started;
+    std::uint64_t scanned = 0;  // bytes of the output counted for progress so far
+    int units = 0;
     int done_units = 0;
 };
 
 // Frequencies finished in a growing output file: one pattern table each.
+// Reads at most a few KiB per look, so that a runaway output costs no more
+// than a well-behaved one.
 void count_progress(Running& r) {
-    std::ifstream in(r.output, std::ios::binary);
-    if (!in) return;
-    in.seekg(r.scanned);
-    std::string fresh((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // Keep a marker that straddles the end of what was read for the next scan.
     static const std::string marker = "RADIATION PATTERNS";
+    const std::string fresh = read_part(r.output, r.scanned, 4096);
     std::size_t at = 0, last_end = 0;
     while ((at = fresh.find(marker, at)) != std::string::npos) {
         ++r.done_units;
         at += marker.size();
         last_end = at;
     }
+    // Keep a marker that straddles the end of what was read for the next look.
     const std::size_t keep = std::min(fresh.size() - last_end, marker.size() - 1);
-    r.scanned += static_cast<long>(fresh.size() - keep);
+    r.scanned += fresh.size() - keep;
 }
 
 void draw_bar(int done, int total) {
@@ -104,12 +137,47 @@ void draw_bar(int done, int total) {
     std::fflush(stderr);
 }
 
+void pause_ms(long ms) {
+    const timespec pause{0, ms * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+}
+
+// Whether the process has ended; it stays a zombie (its pid and group id
+// taken) until it is reaped.
+bool has_ended(pid_t pid) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return errno != EINTR;
+    return info.si_pid == pid;
+}
+
+// Kills what is left of the process's group (children it left behind)
+// while the process itself is still unreaped, so the group's id cannot
+// have been given to another, then reaps it.
+int reap(pid_t pid) {
+    kill(-pid, SIGKILL);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    return status;
+}
+
+volatile std::sig_atomic_t stop_signal = 0;
+volatile std::sig_atomic_t stop_count = 0;
+int scope_depth = 0;
+double timeout_override = 0;
+
+// Ends every process group: SIGTERM, up to the grace period (cut short by a
+// further stop signal) for the engines to go, SIGKILL for what is left.
 void end_all(std::vector<Running>& running) {
-    for (const Running& r : running) kill(r.pid, SIGTERM);
-    for (const Running& r : running) {
-        int status = 0;
-        while (waitpid(r.pid, &status, 0) < 0 && errno == EINTR) {}
+    for (const Running& r : running) kill(-r.pid, SIGTERM);
+    const auto deadline = steady::now() + std::chrono::duration<double>(engine_grace_seconds);
+    const int signals_before = stop_count;
+    for (;;) {
+        bool all_ended = true;
+        for (const Running& r : running) all_ended = all_ended && has_ended(r.pid);
+        if (all_ended || steady::now() >= deadline || stop_count != signals_before) break;
+        pause_ms(10);
     }
+    for (const Running& r : running) reap(r.pid);
     running.clear();
 }
 
@@ -123,14 +191,104 @@ struct RunningSet {
     RunningSet& operator=(const RunningSet&) = delete;
 };
 
-volatile std::sig_atomic_t stop_signal = 0;
+// The last line of a text with anything on it, trimmed.
+std::string last_line(const std::string& text) {
+    const std::size_t end = text.find_last_not_of(" \t\r\n");
+    if (end == std::string::npos) return "";
+    const std::size_t begin = text.rfind('\n', end);
+    std::string line =
+        text.substr(begin == std::string::npos ? 0 : begin + 1, end + 1 - (begin == std::string::npos ? 0 : begin + 1));
+    const std::size_t first = line.find_first_not_of(" \t");
+    return first == std::string::npos ? "" : line.substr(first);
+}
 
-void on_stop_signal(int sig) { stop_signal = sig; }
+std::string mib(std::uint64_t bytes) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f MiB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+    return buffer;
+}
+
+// What went wrong with an engine process that ended, or "" if nothing did.
+std::string failure_of(const std::string& engine, const Running& r, int status) {
+    // Its standard error first, then the complaint it writes as the last
+    // line of its output file.
+    const std::uint64_t err_size = file_size(r.messages);
+    std::string text = last_line(read_part(r.messages, err_size > 4096 ? err_size - 4096 : 0, 4096));
+    if (text.empty()) {
+        const std::uint64_t out_size = file_size(r.output);
+        text = last_line(read_part(r.output, out_size > 4096 ? out_size - 4096 : 0, 4096));
+    }
+    const std::string detail = text.empty() ? std::string() : ": " + text;
+    if (file_size(r.output) > r.limits.output_bytes || (WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ))
+        return engine + " wrote more than " + mib(r.limits.output_bytes) +
+               " of output, far more than this deck needs; it was stopped";
+    if (WIFSIGNALED(status))
+        return engine + " was killed by signal " + std::to_string(WTERMSIG(status)) + " (" +
+               strsignal(WTERMSIG(status)) + ")" + detail;
+    if (!WIFEXITED(status)) return engine + " ended abnormally" + detail;
+    if (WEXITSTATUS(status) != 0)
+        return engine + " failed (exit status " + std::to_string(WEXITSTATUS(status)) + ")" +
+               (text.empty() ? std::string(": no error text") : detail);
+    return "";
+}
+
+void on_stop_signal(int sig) {
+    stop_signal = sig;
+    stop_count = stop_count + 1;
+}
+
+// The figures of a deck that its cost grows with.
+struct DeckSize {
+    double segments = 0;
+    double frequencies = 0;
+    double pattern_points = 0;  // summed over the deck's RP cards
+};
+
+DeckSize deck_size(const std::string& deck) {
+    DeckSize size;
+    std::istringstream in(deck);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string card;
+        double a = 0, b = 0, c = 0;
+        fields >> card >> a >> b >> c;
+        if (!fields) continue;
+        if (card == "GW") size.segments += std::max(0.0, b);
+        if (card == "FR") size.frequencies += std::max(1.0, b);
+        if (card == "RP") size.pattern_points += std::max(0.0, b) * std::max(0.0, c);
+    }
+    size.frequencies = std::max(1.0, size.frequencies);
+    return size;
+}
 
 }  // namespace
 
+EngineLimits engine_limits(const std::string& deck) {
+    const DeckSize d = deck_size(deck);
+    const double n = d.segments;
+    // nec2c on one core takes about 0.7 s per frequency for 850 segments,
+    // its matrix solution growing with the cube of the segments; a pattern
+    // point costs a pass over every segment. Ten times that, and half a
+    // minute for a loaded or slow machine.
+    const double seconds = d.frequencies * (1.2e-9 * n * n * n + 1e-7 * n * n) + 1e-6 * n * d.pattern_points;
+    EngineLimits limits;
+    limits.timeout_seconds = timeout_override > 0 ? timeout_override : 30 + 10 * seconds;
+    // The output echoes the segments once and prints per frequency the
+    // currents, the network and the pattern, about 130 bytes a row; eight
+    // times that.
+    const double bytes = 8192 + 130 * n + d.frequencies * (4096 + 260 * n) + 130 * d.pattern_points;
+    limits.output_bytes = static_cast<std::uint64_t>(8 * bytes) + (1u << 20);
+    return limits;
+}
+
+void set_engine_timeout(double seconds) { timeout_override = seconds; }
+
 StopSignalScope::StopSignalScope() {
-    stop_signal = 0;
+    if (scope_depth++ == 0) {
+        stop_signal = 0;
+        stop_count = 0;
+    }
     struct sigaction sa {};
     sa.sa_handler = on_stop_signal;
     sigemptyset(&sa.sa_mask);
@@ -144,6 +302,7 @@ StopSignalScope::~StopSignalScope() {
     sigaction(SIGINT, &old_int_, nullptr);
     sigaction(SIGTERM, &old_term_, nullptr);
     sigaction(SIGHUP, &old_hup_, nullptr);
+    --scope_depth;
 }
 
 int StopSignalScope::arrived() { return stop_signal; }
@@ -171,69 +330,111 @@ std::string find_engine() {
     return "";
 }
 
-std::string engine_error_text(const std::string& output) {
-    // The engine writes its complaint as the last line of the file, after the
-    // card it could not use.
-    std::size_t end = output.find_last_not_of(" \t\r\n");
-    if (end == std::string::npos) return "";
-    const std::size_t begin = output.rfind('\n', end);
-    std::string line = output.substr(begin == std::string::npos ? 0 : begin + 1,
-                                     end + 1 - (begin == std::string::npos ? 0 : begin + 1));
-    const std::size_t first = line.find_first_not_of(" \t");
-    return first == std::string::npos ? "" : line.substr(first);
+std::string engine_error_text(const std::string& output) { return last_line(output); }
+
+namespace {
+
+// Why the engine cannot be found, said the way the user named it.
+std::string missing_text(const std::string& why) {
+    const char* given = std::getenv("LPDA_NEC2C");
+    if (given && *given) {
+        const std::string name = given;
+        if (name.find('/') == std::string::npos)
+            return "the NEC-2 engine that LPDA_NEC2C names, " + name + ", is not on the PATH";
+        return "the NEC-2 engine that LPDA_NEC2C names, " + name + ", cannot be run: " + why;
+    }
+    return "the NEC-2 engine nec2c is not installed (install it with: apt-get install nec2c)";
 }
 
-std::vector<std::string> run_engine(const std::vector<EngineTask>& tasks, int jobs, bool progress) {
+pid_t spawn_engine(const std::string& engine, const Running& r) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, r.messages.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // A process group of its own, so that it and anything it starts can be
+    // ended together, and so that the terminal's Ctrl-C reaches only this
+    // program, which ends them.
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGPIPE}) sigaddset(&defaults, sig);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    std::vector<std::string> args = {engine, "-i", r.input, "-o", r.output};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // The child inherits the file size limit: the cap on its output, past
+    // which its writes fail (SIGXFSZ).
+    rlimit old_limit{};
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    rlimit limit = old_limit;
+    const rlim_t cap = static_cast<rlim_t>(r.limits.output_bytes + 1);
+    if (limit.rlim_max == RLIM_INFINITY || limit.rlim_max > cap) limit.rlim_cur = cap;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, engine.c_str(), &actions, &attributes, argv.data(), environ);
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned == ENOENT || spawned == EACCES || spawned == ENOEXEC)
+        throw EngineMissing(missing_text(errno_text(spawned)));
+    if (spawned != 0) throw std::runtime_error("cannot start " + engine + ": " + errno_text(spawned));
+    return pid;
+}
+
+std::string seconds_text(double s) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", s);
+    return buffer;
+}
+
+}  // namespace
+
+void run_engine(std::size_t count, int total_units, const std::function<EngineTask(std::size_t)>& make,
+                const std::function<void(std::size_t, std::string&&)>& take, int jobs, bool progress) {
     const std::string engine = find_engine();
-    if (engine.empty())
-        throw EngineMissing("the NEC-2 engine " + engine_name() +
-                            " is not installed (install it with: apt-get install nec2c)");
+    if (engine.empty()) {
+        const std::string name = engine_name();
+        errno = 0;
+        const int error = name.find('/') != std::string::npos && access(name.c_str(), X_OK) != 0 ? errno : ENOENT;
+        throw EngineMissing(missing_text(errno_text(error)));
+    }
     const StopSignalScope signals;
     TemporaryFolder folder;
-    int total_units = 0;
-    for (const EngineTask& t : tasks) total_units += t.units;
-
-    std::vector<std::string> results(tasks.size());
     RunningSet running_set;
     std::vector<Running>& running = running_set.list;
-    std::vector<int> finished_units(tasks.size(), 0);
     std::size_t next = 0;
-    std::string failure;
-    int shown = 0;  // the count the bar shows; redrawn only when it changes
-    if (progress) draw_bar(0, total_units);
+    int finished_units = 0;
+    int shown = -1;  // the count the bar shows; redrawn only when it changes
+    jobs = std::max(1, jobs);
 
-    while ((next < tasks.size() || !running.empty())) {
+    while (next < count || !running.empty()) {
         if (StopSignalScope::arrived() != 0) {
             end_all(running);
             if (progress) std::fputs("\n", stderr);
             throw Interrupted(StopSignalScope::arrived());
         }
-        while (failure.empty() && next < tasks.size() && static_cast<int>(running.size()) < jobs) {
+        while (next < count && static_cast<int>(running.size()) < jobs) {
             Running r;
             r.task = next;
             const std::string base = folder.path + "/part" + std::to_string(next);
-            write_whole(base + ".nec", tasks[next].deck);
+            r.input = base + ".nec";
             r.output = base + ".out";
             r.messages = base + ".err";
-            const std::string input = base + ".nec";
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init(&actions);
-            posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-            posix_spawn_file_actions_addopen(&actions, 1, r.messages.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            posix_spawn_file_actions_adddup2(&actions, 1, 2);
-            std::vector<std::string> args = {engine, "-i", input, "-o", r.output};
-            std::vector<char*> argv;
-            for (std::string& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            const int spawned = posix_spawn(&r.pid, engine.c_str(), &actions, nullptr, argv.data(), environ);
-            posix_spawn_file_actions_destroy(&actions);
-            if (spawned != 0) {
-                end_all(running);
-                if (spawned == ENOENT)
-                    throw EngineMissing("the NEC-2 engine " + engine +
-                                        " cannot be started (install it with: apt-get install nec2c)");
-                throw std::runtime_error("cannot start " + engine + ": " + std::strerror(spawned));
+            {
+                EngineTask task = make(next);
+                r.units = task.units;
+                r.limits = engine_limits(task.deck);
+                write_whole(r.input, task.deck);
             }
+            r.started = steady::now();
+            r.pid = spawn_engine(engine, r);
             running.push_back(r);
             ++next;
         }
@@ -241,46 +442,61 @@ std::vector<std::string> run_engine(const std::vector<EngineTask>& tasks, int jo
 
         bool reaped = false;
         for (std::size_t k = 0; k < running.size();) {
-            int status = 0;
-            const pid_t got = waitpid(running[k].pid, &status, WNOHANG);
-            if (got == 0) {
+            Running& r = running[k];
+            if (!has_ended(r.pid)) {
+                // The file size limit stops a runaway output; this is for a
+                // limit that could not be set.
+                if (file_size(r.output) > r.limits.output_bytes) {
+                    if (progress) std::fputs("\n", stderr);
+                    throw EngineFailed(engine + " wrote more than " + mib(r.limits.output_bytes) +
+                                       " of output, far more than this deck needs; it was stopped");
+                }
+                const double elapsed = std::chrono::duration<double>(steady::now() - r.started).count();
+                if (elapsed > r.limits.timeout_seconds) {
+                    if (progress) std::fputs("\n", stderr);
+                    throw EngineFailed(engine + " did not finish within " + seconds_text(r.limits.timeout_seconds) +
+                                       " s and was stopped (--engine-timeout sets the time allowed)");
+                }
                 ++k;
                 continue;
             }
             reaped = true;
-            Running r = running[k];
+            const int status = reap(r.pid);
+            const Running done = r;
             running.erase(running.begin() + static_cast<long>(k));
-            const std::string output = read_whole(r.output);
-            if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0) && failure.empty()) {
-                std::string text = engine_error_text(output);
-                if (text.empty()) text = engine_error_text(read_whole(r.messages));
-                if (text.empty()) text = "no output";
-                failure = engine + " failed: " + text;
+            const std::string failure = failure_of(engine, done, status);
+            if (!failure.empty()) {
+                if (progress) std::fputs("\n", stderr);
+                throw EngineFailed(failure);
             }
-            results[r.task] = output;
-            finished_units[r.task] = tasks[r.task].units;
-        }
-        if (!failure.empty()) {
-            end_all(running);
-            if (progress) std::fputs("\n", stderr);
-            throw EngineFailed(failure);
+            std::string output = read_part(done.output, 0, done.limits.output_bytes);
+            unlink(done.input.c_str());
+            unlink(done.output.c_str());
+            unlink(done.messages.c_str());
+            finished_units += done.units;
+            take(done.task, std::move(output));
         }
         if (progress) {
-            int done = 0;
-            for (int u : finished_units) done += u;
+            int done = finished_units;
             for (Running& r : running) {
                 count_progress(r);
-                done += std::min(r.done_units, tasks[r.task].units);
+                done += std::min(r.done_units, r.units);
             }
             if (done != shown) draw_bar(done, total_units);
             shown = done;
         }
-        if (!reaped) {
-            const timespec pause{0, 20 * 1000 * 1000};
-            nanosleep(&pause, nullptr);
-        }
+        if (!reaped) pause_ms(20);
     }
     if (progress) std::fputs("\r\033[K", stderr);
+}
+
+std::vector<std::string> run_engine(const std::vector<EngineTask>& tasks, int jobs, bool progress) {
+    int total_units = 0;
+    for (const EngineTask& t : tasks) total_units += t.units;
+    std::vector<std::string> results(tasks.size());
+    run_engine(
+        tasks.size(), total_units, [&](std::size_t k) { return tasks[k]; },
+        [&](std::size_t k, std::string&& output) { results[k] = std::move(output); }, jobs, progress);
     return results;
 }
 

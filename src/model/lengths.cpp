@@ -24,6 +24,33 @@ std::optional<double> leading_number(const std::string& text, std::string& rest)
     return v;
 }
 
+// The nearest single to the decimal at the start of a text whose value is
+// `v`; nullopt where the single overflows, or underflows to zero.
+std::optional<float> nearest_single(const std::string& text, double v) {
+    const float f = std::strtof(text.c_str(), nullptr);
+    if (!std::isfinite(f) || (f == 0 && v != 0)) return std::nullopt;
+    return f;
+}
+
+// A length with one of the units in the result's unit, of which there are
+// `per_inch_of_result` in an inch; a bare number is already in it.
+std::optional<float> parse_length(const std::string& text, double per_inch_of_result, const char* bare_unit) {
+    std::string unit;
+    const auto v = leading_number(text, unit);
+    if (!v || *v <= 0) return std::nullopt;
+    if (unit.empty() || unit == bare_unit) return nearest_single(text, *v);
+    double per_inch = 0;
+    if (unit == "mm") per_inch = 25.4;
+    else if (unit == "cm") per_inch = 2.54;
+    else if (unit == "m") per_inch = 0.0254;
+    else if (unit == "in") per_inch = 1;
+    else if (unit == "ft") per_inch = 1.0 / 12.0;
+    else return std::nullopt;
+    const double result = *v / per_inch * per_inch_of_result;
+    if (!(result >= 1.2e-38) || result > 3.4e38) return std::nullopt;
+    return static_cast<float>(result);
+}
+
 }  // namespace
 
 std::optional<float> parse_number(const std::string& text) {
@@ -32,24 +59,12 @@ std::optional<float> parse_number(const std::string& text) {
     if (!v || !rest.empty() || *v < 0) return std::nullopt;
     // strtof rounds the decimal to the nearest single directly, as the
     // dialog's constants and answers are.
-    return std::strtof(text.c_str(), nullptr);
+    return nearest_single(text, *v);
 }
 
-std::optional<float> parse_inches(const std::string& text) {
-    std::string unit;
-    const auto v = leading_number(text, unit);
-    if (!v || *v <= 0) return std::nullopt;
-    if (unit.empty() || unit == "in") return std::strtof(text.c_str(), nullptr);
-    double per_inch = 0;
-    if (unit == "mm") per_inch = 25.4;
-    else if (unit == "cm") per_inch = 2.54;
-    else if (unit == "m") per_inch = 0.0254;
-    else if (unit == "ft") per_inch = 1.0 / 12.0;
-    else return std::nullopt;
-    const double inches = *v / per_inch;
-    if (!(inches > 0) || inches > 3.4e38) return std::nullopt;
-    return static_cast<float>(inches);
-}
+std::optional<float> parse_inches(const std::string& text) { return parse_length(text, 1, "in"); }
+
+std::optional<float> parse_metres(const std::string& text) { return parse_length(text, 0.0254, "m"); }
 
 std::string hundredths_to_mm(std::int64_t hundredths, int divisor) {
     // hundredths * 0.254 mm / divisor, in tenths of a millimetre, half up.

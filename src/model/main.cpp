@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "model/analysis.h"
 #include "model/checks.h"
@@ -42,11 +44,26 @@ struct Typed {
     std::string stub = "shorted", stub_length, height;
     bool uncrossed = false;
     int jobs = 0;
-    std::string swr_ref, csv_file, svg_file;
+    std::string swr_ref, csv_file, svg_file, engine_timeout;
     bool no_refine = false, no_convergence = false;
     int segments_per_wavelength = default_segments_per_wavelength;
     std::string sweep_low, sweep_high;
 };
+
+// No option takes an empty value: one given empty is a mistake, never a
+// way to ask for the default.
+const CLI::Validator not_empty(
+    [](std::string& text) { return text.empty() ? std::string("an empty value is not allowed") : std::string(); }, "",
+    "NOT_EMPTY");
+
+// A count in plain decimal digits (CLI11 would also read 0x10 and 0b101).
+const CLI::Validator decimal_digits(
+    [](std::string& text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos
+                   ? std::string()
+                   : "'" + text + "' is not a whole number in decimal digits";
+    },
+    "", "DECIMAL");
 
 float number_option(const std::string& name, const std::string& text) {
     const auto v = parse_number(text);
@@ -91,11 +108,16 @@ ModelOptions model_options(const Typed& t) {
     ModelOptions o;
     o.points = t.points;
     o.stub = t.stub == "shorted";
-    if (!t.stub_length.empty()) o.stub_inches = length_option("--stub-length", t.stub_length);
+    if (!t.stub_length.empty()) {
+        if (!o.stub) throw UsageError("--stub-length: not with --stub none, which models no stub");
+        o.stub_inches = length_option("--stub-length", t.stub_length);
+    }
     if (!t.height.empty()) {
-        const float h = number_option("--height", t.height);
-        if (!(h > 0)) throw UsageError("--height: must be above 0 metres");
-        o.height_m = h;
+        const auto h = parse_metres(t.height);
+        if (!h)
+            throw UsageError("--height: '" + t.height +
+                             "' is not a height above 0 (metres, or with mm, cm, m, in, ft)");
+        o.height_m = *h;
     }
     o.crossed = !t.uncrossed;
     o.segments_per_wavelength = t.segments_per_wavelength;
@@ -139,6 +161,7 @@ void add_model_options(CLI::App* app, Typed& t) {
                     "frequencies in the sweep, --low to --high (default: a step of about 0.25 MHz at 30 MHz, scaled "
                     "with frequency)")
         ->type_name("N")
+        ->check(decimal_digits)
         ->check(CLI::Range(2, 100000))
         ->group("Model");
     app->add_option("--stub", t.stub, "termination behind the longest element (default shorted)")
@@ -148,8 +171,9 @@ void add_model_options(CLI::App* app, Typed& t) {
     app->add_option("--stub-length", t.stub_length, "length of the shorted stub (default: the design's stub length)")
         ->type_name("LEN")
         ->group("Model");
-    app->add_option("--height", t.height, "height over average ground, metres (default: free space)")
-        ->type_name("M")
+    app->add_option("--height", t.height,
+                    "height over average ground, metres or with a unit: 15m, 50ft (default: free space)")
+        ->type_name("HEIGHT")
         ->group("Model");
     app->add_flag("--uncrossed-feeder", t.uncrossed,
                   "model the feeder NOT transposed, to see the fault that the checks catch")
@@ -169,14 +193,26 @@ void add_model_options(CLI::App* app, Typed& t) {
 }
 
 void write_out(const std::string& path, const std::string& text) {
-    if (path.empty() || path == "-") {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
-        if (std::ferror(stdout)) throw std::runtime_error("cannot write to standard output");
-        return;
-    }
-    OutputFile file(path);
+    OutputFile file(path.empty() ? "-" : path);
     file.commit(text);
+}
+
+// Every option that takes a value refuses an empty one.
+void refuse_empty_values(CLI::App& app) {
+    for (CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; }))
+        for (CLI::Option* o : sub->get_options([](CLI::Option* o) { return o->get_type_size() != 0; }))
+            o->check(not_empty);
+}
+
+// The outputs named on the command line (option, path): two that are the
+// same file are a usage error.
+void refuse_same_outputs(const std::vector<std::pair<std::string, std::string>>& outputs) {
+    for (std::size_t i = 0; i < outputs.size(); ++i)
+        for (std::size_t k = i + 1; k < outputs.size(); ++k)
+            if (!outputs[i].second.empty() && !outputs[k].second.empty() &&
+                same_output(outputs[i].second, outputs[k].second))
+                throw UsageError(outputs[k].first + ": '" + outputs[k].second + "' is the same file as " +
+                                 outputs[i].first + "'s");
 }
 
 void print_warnings(const NecModel& m) {
@@ -209,18 +245,29 @@ int run(int argc, char** argv) {
     add_model_options(analyse, t);
     analyse->add_option("--jobs", t.jobs, "engine processes at once (default: the cores)")
         ->type_name("N")
+        ->check(decimal_digits)
         ->check(CLI::Range(1, 1024));
     analyse->add_option("--swr-ref", t.swr_ref, "SWR reference resistance (default: --r0)")->type_name("OHMS");
-    analyse->add_option("--csv", t.csv_file, "write the table as CSV to FILE")->type_name("FILE");
-    analyse->add_option("--svg", t.svg_file, "draw SWR, gain and F/B and the array to FILE")->type_name("FILE");
+    analyse->add_option("--csv", t.csv_file, "write the table as CSV to FILE (- for standard output)")
+        ->type_name("FILE");
+    analyse
+        ->add_option("--svg", t.svg_file,
+                     "draw the checks, the plots, the patterns and the array to FILE (- for standard output)")
+        ->type_name("FILE");
     analyse->add_flag("--no-refine", t.no_refine, "the plain sweep only, not refined where the curves turn");
     analyse->add_flag("--no-convergence", t.no_convergence,
                       "skip the run with twice the segments at the band's centre");
+    analyse
+        ->add_option("--engine-timeout", t.engine_timeout,
+                     "seconds one engine process may run before it is stopped (default: scaled with the "
+                     "segments and frequencies of its deck)")
+        ->type_name("S");
     analyse->footer(
         analyse->get_footer() +
         "\n\nExit status: 0 when no check fails (WARN and note lines included), 3 when a check FAILs (the analysis "
         "ran; the design fails), 2 for a usage error or a design that describes no array, 1 for a design fault, the "
         "engine missing or failing, or an output that cannot be written.");
+    refuse_empty_values(app);
 
     // CLI11 reads an unknown word where a subcommand belongs as a missing
     // subcommand; say what it is.
@@ -258,6 +305,12 @@ int run(int argc, char** argv) {
             swr_ref = number_option("--swr-ref", t.swr_ref);
             if (!(swr_ref > 0)) throw UsageError("--swr-ref: must be above 0 ohms");
         }
+        if (!t.engine_timeout.empty()) {
+            const float seconds = number_option("--engine-timeout", t.engine_timeout);
+            if (!(seconds > 0)) throw UsageError("--engine-timeout: must be above 0 seconds");
+            set_engine_timeout(seconds);
+        }
+        refuse_same_outputs({{"--csv", t.csv_file}, {"--svg", t.svg_file}});
     } catch (const UsageError& e) {
         std::fprintf(stderr, "lpda-model: %s (see %s)\n", e.what(), help.c_str());
         return 2;
@@ -281,6 +334,15 @@ int run(int argc, char** argv) {
         write_out("", t.csv ? cutlist_csv(design) : cutlist_table(design));
         return 0;
     }
+    // A feeder the engine cannot model, said in terms of the option that
+    // gave it.
+    if (!(design.state.z0_actual > 0)) {
+        const std::string given = !t.feeder_spacing.empty() ? "--feeder-spacing " + t.feeder_spacing : "--r0 " + t.r0;
+        char z0[32];
+        std::snprintf(z0, sizeof z0, "%g", static_cast<double>(design.state.z0_actual));
+        throw std::runtime_error("the feeder's Z0 is " + std::string(z0) + " ohm, which cannot be modelled; check " +
+                                 given);
+    }
     const NecModel model = build_nec_model(design, options, LPDA_VERSION);
     if (chosen == nec) {
         print_warnings(model);
@@ -294,6 +356,9 @@ int run(int argc, char** argv) {
     std::optional<OutputFile> csv_out, svg_out;
     if (!t.csv_file.empty()) csv_out.emplace(t.csv_file);
     if (!t.svg_file.empty()) svg_out.emplace(t.svg_file);
+    // With a file on standard output the report goes to standard error.
+    const bool report_to_stderr =
+        (csv_out && csv_out->is_standard_output()) || (svg_out && svg_out->is_standard_output());
     print_warnings(model);
     const int jobs = t.jobs > 0 ? t.jobs : default_jobs();
     AnalysisOptions analysis_options;
@@ -301,11 +366,16 @@ int run(int argc, char** argv) {
     analysis_options.convergence = !t.no_convergence;
     const Analysis a =
         run_analysis(model, jobs, swr_ref > 0 ? swr_ref : design.state.r0, isatty(2) != 0, analysis_options);
+    // A Ctrl-C after the last engine run still ends the program, before
+    // any output is written.
+    if (StopSignalScope::arrived() != 0) throw Interrupted(StopSignalScope::arrived());
     // The files first: a standard output that goes away (| head) does not
     // cost them.
     if (csv_out) csv_out->commit(analysis_csv(a));
     if (svg_out) svg_out->commit(analysis_svg(model, a));
-    write_out("", analysis_table(a) + "\n" + analysis_summary(model, a));
+    const std::string report = analysis_table(a) + "\n" + analysis_summary(model, a);
+    if (report_to_stderr) std::fputs(report.c_str(), stderr);
+    else write_out("", report);
     return checks_exit_status(a.checks);
 }
 

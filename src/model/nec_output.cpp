@@ -1,6 +1,8 @@
 // The parser of the engine's output.
 #include "model/nec_output.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -23,7 +25,21 @@ bool is_number(const std::string& word) {
     return end == word.c_str() + word.size();
 }
 
-double value(const std::string& word) { return std::strtod(word.c_str(), nullptr); }
+double value(const std::string& word) { return is_number(word) ? std::strtod(word.c_str(), nullptr) : NAN; }
+
+// The engine prints frequencies with five significant digits: the step
+// between two printable values near `mhz`.
+double printed_step(double mhz) { return std::pow(10.0, std::floor(std::log10(std::abs(mhz))) - 4); }
+
+std::string shown(double v) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.6g", v);
+    return buffer;
+}
+
+std::string mhz_text(double mhz) { return shown(mhz) + " MHz"; }
+
+void refuse(const std::string& what) { throw BadEngineOutput("the engine's output cannot be used: " + what); }
 
 }  // namespace
 
@@ -94,6 +110,36 @@ std::vector<FrequencyBlock> parse_nec_output(const std::string& text) {
         }
     }
     return blocks;
+}
+
+void check_engine_output(const std::vector<FrequencyBlock>& blocks, const std::vector<double>& asked_mhz,
+                         bool average_gain) {
+    if (blocks.size() != asked_mhz.size())
+        refuse("it holds " + std::to_string(blocks.size()) + " frequencies where " + std::to_string(asked_mhz.size()) +
+               " were asked for");
+    for (std::size_t k = 0; k < blocks.size(); ++k) {
+        const FrequencyBlock& b = blocks[k];
+        const double asked = asked_mhz[k];
+        if (!std::isfinite(b.mhz) || std::abs(b.mhz - asked) > printed_step(asked))
+            refuse("it holds " + mhz_text(b.mhz) + " where " + mhz_text(asked) + " was asked for");
+        const std::string at = " at " + mhz_text(asked);
+        if (!b.has_input) refuse("no feed impedance" + at);
+        if (!std::isfinite(b.r) || !std::isfinite(b.x)) refuse("the feed impedance is not a finite number" + at);
+        bool forward = false;
+        for (const PatternPoint& p : b.pattern) {
+            if (!std::isfinite(p.theta) || !std::isfinite(p.phi) || !std::isfinite(p.total_dbi))
+                refuse("a pattern value is not a finite number" + at);
+            if (std::abs(p.phi) > 1e-6) continue;
+            forward = true;
+            bool backward = false;
+            for (const PatternPoint& q : b.pattern)
+                backward = backward || (std::abs(q.phi - 180) < 1e-6 && std::abs(q.theta - p.theta) < 1e-6);
+            if (!backward) refuse("no backward gain at theta " + shown(p.theta) + at);
+        }
+        if (!forward) refuse("no forward gain" + at);
+    }
+    if (average_gain && (blocks.empty() || !blocks.back().average_gain || !std::isfinite(*blocks.back().average_gain)))
+        refuse("no average gain" + (blocks.empty() ? std::string() : " at " + mhz_text(asked_mhz.back())));
 }
 
 }  // namespace lpda::model

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,20 @@ struct FrequencyBlock {
 };
 
 // Every frequency block in the order the engine wrote them. Splits on
-// whitespace, not columns.
+// whitespace, not columns. A field that is not a number reads as NaN.
 std::vector<FrequencyBlock> parse_nec_output(const std::string& text);
+
+// An engine output that cannot be trusted; what() says what is wrong with it.
+struct BadEngineOutput : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Accepts the blocks only if they are the asked frequencies, in order, each
+// (to the engine's printed precision) with its feed impedance and its pattern
+// in both directions, forward and backward at every elevation, and every
+// value finite; with `average_gain` the last block must also carry the
+// average gain. Throws BadEngineOutput otherwise.
+void check_engine_output(const std::vector<FrequencyBlock>& blocks, const std::vector<double>& asked_mhz,
+                         bool average_gain = false);
 
 }  // namespace lpda::model

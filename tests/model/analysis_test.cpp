@@ -77,7 +77,6 @@ TEST(Analysis, worked_example_has_the_gain_and_pattern_of_a_sound_lpda) {
     EXPECT_EQ(a.convergence->mhz, 22);
     EXPECT_GT(a.convergence->r_change_pct, 0.1) << "twice the segments move R a little";
     EXPECT_LT(a.convergence->r_change_pct, 2.0);
-
 }
 
 TEST(Analysis, over_ground_the_elevation_cuts_give_the_take_off_angle) {

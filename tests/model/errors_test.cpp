@@ -88,7 +88,7 @@ TEST(ModelErrors, the_engine_missing_says_how_to_install_it) {
     const test::Result r = run_model({"analyse", "--low", "14", "--high", "30", "--csv", csv},
                                      {"LPDA_NEC2C=/nonexistent/nec2c", "TMPDIR=" + tmp.path});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("apt-get install nec2c"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("/nonexistent/nec2c"), std::string::npos) << r.err;
     EXPECT_EQ(test::read_file(csv), "keep\n") << "an existing output stays as it was";
     EXPECT_EQ(out.entries(), std::vector<std::string>{"table.csv"}) << "no temporary output left";
     EXPECT_TRUE(tmp.entries().empty());
@@ -176,6 +176,10 @@ TEST(ModelErrors, an_output_that_cannot_be_written_is_an_error_and_leaves_no_fil
         EXPECT_EQ(r.out, "") << "found before the engine runs";
     }
     EXPECT_TRUE(out.entries().empty());
+    // A write that fails says why.
+    const test::Result full = run_model({"nec", "--low", "14", "--high", "30", "-o", "/dev/full"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.err.find("cannot write /dev/full: No space left on device"), std::string::npos) << full.err;
 }
 
 TEST(ModelErrors, a_written_output_replaces_the_old_file_whole) {
