@@ -151,5 +151,35 @@ int main() {
     print_note("own work = lpda-model's CPU time in the analysis (decks, waiting, parsing, checks) + the table,");
     print_note("CSV and SVG (" + fixed(reports_seconds * 1000, 1) + " ms, " + std::to_string(report_bytes / 1024) +
                " KiB); the engine processes' CPU time was " + fixed(a.engine_cpu_seconds, 1) + " s.");
+
+    // What the refinement costs where it matters: its frequencies beside the
+    // plain sweep's, on the designs whose narrow features it looks for.
+    struct Refined {
+        const char* name;
+        float low, high, tau, sigma, r0, element_dia;
+    };
+    const Refined designs[] = {
+        {"14-30 MHz, R0 100 (the low-impedance anomaly)", 14, 30, 0.9f, 0.05f, 100, 0.125f},
+        {"14-30 MHz, R0 200 (the worked example)", 14, 30, 0.9f, 0.05f, 200, 0.125f},
+        {"144-148 MHz, tau .95, sigma .07, 6 mm", 144, 148, 0.95f, 0.07f, 200, 6 / 25.4f},
+        {"420-450 MHz", 420, 450, 0.9f, 0.05f, 200, 0.125f},
+    };
+    print_section("lpda-model analyse: the refinement's engine frequencies beside the plain sweep's");
+    for (const Refined& d : designs) {
+        DesignRequest r;
+        r.f_low = d.low;
+        r.f_high = d.high;
+        r.tau = d.tau;
+        r.sigma = d.sigma;
+        r.r0 = d.r0;
+        r.element_dia = d.element_dia;
+        const NecModel dm = build_nec_model(compute_model_design(r), {}, "bench");
+        const Analysis ra = run_analysis(dm, jobs, 200, false, AnalysisOptions{true, false, false});
+        const int added = ra.engine_frequencies - dm.points;
+        print_row({d.name, std::to_string(added) + " refined", std::to_string(dm.points) + " plain",
+                   static_cast<double>(ra.engine_frequencies) / dm.points, "<= 2x",
+                   ra.engine_frequencies <= 2 * std::max(dm.points, 32) ? Verdict::pass : Verdict::miss});
+    }
+    print_note("ratio = all sweep frequencies run / the plain sweep's; a short sweep may refine up to 32.");
     return 0;
 }

@@ -133,8 +133,8 @@ Drawn inputs_block(const NecModel& m, const Analysis& a, const Box& box) {
     rows.emplace_back("Feeder match", "R0 " + fig(static_cast<double>(st.r0_actual), 1) + " ohm, Z0 " +
                                           fig(static_cast<double>(st.z0_actual), 1) + " ohm (the dialog's)");
     rows.emplace_back("Feeder wires", inches(st.feeder_dia, 2) + ", spaced " + inches(st.spacing_actual, 1));
-    if (std::abs(m.feeder_z0 - static_cast<double>(st.z0_actual)) > 0.05)
-        rows.emplace_back("Line Z0 in the model", fig(m.feeder_z0, 1) + " ohm");
+    rows.emplace_back("Line in the model",
+                      "Z0 " + fig(m.feeder_z0, 1) + " ohm, velocity factor " + short_fig(m.feeder_vf));
     rows.emplace_back("Stub", m.stub ? "shorted, " + fig(m.stub_length * 1000, 1) + " mm" : std::string("none"));
     rows.emplace_back("Ground", m.ground ? short_fig(m.z) + " m over average ground" : std::string("free space"));
     int refined = 0;

@@ -553,6 +553,7 @@ TEST(SvgPage, lists_the_designs_inputs_and_the_models_figures) {
     r.f_high = 54;
     r.alpha_degrees = 12;
     r.r0 = 150;
+    r.feeder_vf = 0.8f;
     ModelOptions o;
     o.height_m = 10;
     o.stub = false;
@@ -560,7 +561,7 @@ TEST(SvgPage, lists_the_designs_inputs_and_the_models_figures) {
     const std::string page = analysis_svg(m, analysis_of(m, false));
     for (const char* shown :
          {">50 to 54 MHz<", ">Tau, alpha<", ">0.9, 12\u00b0 (sigma ", ">150 ohm<", ">none<",
-          ">10 m over average ground<", "0.125 in (3.17 mm) diameter",
+          ">10 m over average ground<", "0.125 in (3.17 mm) diameter", ", velocity factor 0.8<",
           "twice the segments at 52.000 MHz: R moves 6.50 %", "0.31 dB<", "lpda-model " LPDA_VERSION})
         EXPECT_NE(page.find(shown), std::string::npos) << shown;
     Analysis unconverged = analysis_of(m, false);
