@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/cutlist.h"
-#include "model/svg_panels.h"
+#include "model/array/cutlist.h"
+#include "model/report/svg_panels.h"
 
 namespace lpda::model::svg {
 

@@ -1,5 +1,5 @@
 // The choice of the frequencies that refine a sweep.
-#include "model/refinement.h"
+#include "model/analysis/refinement.h"
 
 #include <algorithm>
 #include <cmath>

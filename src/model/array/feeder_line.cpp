@@ -1,11 +1,11 @@
 // The feeder's line impedance and the warnings for an array that cannot be
 // built as the design states it.
-#include "model/feeder_line.h"
+#include "model/array/feeder_line.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "model/cutlist.h"
+#include "model/array/cutlist.h"
 
 namespace lpda::model {
 

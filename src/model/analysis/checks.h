@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "model/analysis.h"
-#include "model/nec_model.h"
+#include "model/analysis/analysis.h"
+#include "model/nec/nec_model.h"
 
 namespace lpda::model {
 

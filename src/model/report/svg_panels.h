@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "model/analysis.h"
-#include "model/nec_model.h"
-#include "model/svg_draw.h"
+#include "model/analysis/analysis.h"
+#include "model/nec/nec_model.h"
+#include "model/report/svg_draw.h"
 
 namespace lpda::model::svg {
 

@@ -1,5 +1,5 @@
 // Builds the NEC-2 model of the designed array and writes its cards.
-#include "model/nec_model.h"
+#include "model/nec/nec_model.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,9 +7,9 @@
 #include <stdexcept>
 
 #include "console/numbers/number_format.h"
-#include "model/cutlist.h"
-#include "model/feeder_line.h"
-#include "model/lengths.h"
+#include "model/array/cutlist.h"
+#include "model/array/feeder_line.h"
+#include "model/array/lengths.h"
 
 namespace lpda::model {
 

@@ -1,5 +1,5 @@
 // The SVG page's primitives.
-#include "model/svg_draw.h"
+#include "model/report/svg_draw.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Lengths with units, and hundredths of an inch in millimetres.
-#include "model/lengths.h"
+#include "model/array/lengths.h"
 
 #include <cerrno>
 #include <cmath>

@@ -3,14 +3,14 @@
 // without its sign position); everything else is exact arithmetic on those
 // hundredths, so that the millimetres and positions match what the dialog
 // shows.
-#include "model/cutlist.h"
+#include "model/array/cutlist.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "console/numbers/number_format.h"
-#include "model/feeder_line.h"
-#include "model/lengths.h"
+#include "model/array/feeder_line.h"
+#include "model/array/lengths.h"
 
 namespace lpda::model {
 

@@ -3,7 +3,7 @@
 // that end a run only set a flag here, so that the loop can end the
 // processes, and the folder's destructor removes every file, before the
 // program exits with the usual status for the signal.
-#include "model/engine_run.h"
+#include "model/engine/engine_run.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,5 +1,5 @@
 // The parser of the engine's output.
-#include "model/nec_output.h"
+#include "model/nec/nec_output.h"
 
 #include <cmath>
 #include <cstdio>

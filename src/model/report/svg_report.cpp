@@ -1,11 +1,11 @@
 // The SVG page: its panels placed from the top down, each below the one
 // before by the height it came out, so that a long list of checks or a plot
 // with more legend lines never runs into the next.
-#include "model/svg_report.h"
+#include "model/report/svg_report.h"
 
 #include <algorithm>
 
-#include "model/svg_panels.h"
+#include "model/report/svg_panels.h"
 
 namespace lpda::model {
 

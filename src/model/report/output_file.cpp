@@ -1,5 +1,5 @@
 // Standard output; temporary file, write, rename; or in place.
-#include "model/output_file.h"
+#include "model/report/output_file.h"
 
 #include <cerrno>
 #include <climits>

@@ -2,7 +2,7 @@
 // words and levels, and the design's inputs with the model's own figures.
 #include <cmath>
 
-#include "model/svg_panels.h"
+#include "model/report/svg_panels.h"
 
 namespace lpda::model::svg {
 

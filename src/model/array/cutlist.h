@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "model/model_design.h"
+#include "model/array/model_design.h"
 
 namespace lpda::model {
 

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "model/analysis.h"
+#include "model/analysis/analysis.h"
 
 namespace lpda::model {
 

@@ -1,6 +1,6 @@
 // Runs the dialog's calculations for lpda-model, in the dialog's own
 // single-precision arithmetic and with its faults.
-#include "model/model_design.h"
+#include "model/array/model_design.h"
 
 #include <cstdio>
 

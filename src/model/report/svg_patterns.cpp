@@ -7,7 +7,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "model/svg_panels.h"
+#include "model/report/svg_panels.h"
 
 namespace lpda::model::svg {
 

@@ -1,5 +1,5 @@
 // The sweep's plan, its results put together, the checks and the reports.
-#include "model/analysis.h"
+#include "model/analysis/analysis.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,9 +11,9 @@
 #include <sys/resource.h>
 
 #include "console/numbers/number_format.h"
-#include "model/checks.h"
-#include "model/engine_run.h"
-#include "model/refinement.h"
+#include "model/analysis/checks.h"
+#include "model/engine/engine_run.h"
+#include "model/analysis/refinement.h"
 
 namespace lpda::model {
 

@@ -13,16 +13,16 @@
 #include <utility>
 #include <vector>
 
-#include "model/analysis.h"
-#include "model/checks.h"
-#include "model/cutlist.h"
-#include "model/engine_run.h"
-#include "model/feeder_line.h"
-#include "model/lengths.h"
-#include "model/model_design.h"
-#include "model/nec_model.h"
-#include "model/output_file.h"
-#include "model/svg_report.h"
+#include "model/analysis/analysis.h"
+#include "model/analysis/checks.h"
+#include "model/array/cutlist.h"
+#include "model/engine/engine_run.h"
+#include "model/array/feeder_line.h"
+#include "model/array/lengths.h"
+#include "model/array/model_design.h"
+#include "model/nec/nec_model.h"
+#include "model/report/output_file.h"
+#include "model/report/svg_report.h"
 
 namespace {
 

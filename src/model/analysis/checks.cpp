@@ -1,5 +1,5 @@
 // The checks of an analysis, and their text.
-#include "model/checks.h"
+#include "model/analysis/checks.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "model/nec_model.h"
-#include "model/nec_output.h"
+#include "model/nec/nec_model.h"
+#include "model/nec/nec_output.h"
 
 namespace lpda::model {
 
