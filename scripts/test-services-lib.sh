@@ -51,14 +51,38 @@ start_time() {
   [ "$1" = Z ] || echo "${20}"
 }
 
+# The folder $1 as an extended regular expression matching it alone.
+regex_of() {
+  printf '%s\n' "$1" | sed 's/[.+]/\\&/g'
+}
+
+# The PIDs of the processes whose environment has an entry matching each of
+# the extended regular expressions $1..., one a line.
+environ_pids() {
+  local file pattern
+  for file in $(grep -lzE -- "$1" /proc/[0-9]*/environ 2>/dev/null || true); do
+    for pattern in "$@"; do
+      grep -qzE -- "$pattern" "$file" 2>/dev/null || continue 2
+    done
+    file=${file#/proc/}
+    echo "${file%/environ}"
+  done
+}
+
 # "PID:START" for each process that belongs to folder $1, one a line: those
-# that hold a file under it open for writing, and every process descending
-# from one of them.
+# that hold a file under it open for writing, those that the calling script's
+# service_roots function (if it has one) names (processes that a killed
+# daemon left without a parent, found by their environment), and every
+# process descending from one of them; never this script or a process it
+# runs under.
 service_processes() {
   local roots stat line
   roots=$(find /proc/[0-9]*/fd -mindepth 1 -maxdepth 1 -perm /222 -lname "$1/*" 2>/dev/null |
     cut -d / -f 3 | sort -un | tr '\n' ' ' || true)
-  [ -n "$roots" ] || return 0
+  if declare -F service_roots >/dev/null; then
+    roots="$roots $(service_roots "$1" | tr '\n' ' ')"
+  fi
+  [ -n "${roots// /}" ] || return 0
   # Each process's PID, parent and start time, then the closure over the
   # parent links.
   for stat in /proc/[0-9]*/stat; do
@@ -76,7 +100,8 @@ service_processes() {
         for (p in parent)
           if (!(p in mine) && (parent[p] in mine)) { mine[p] = 1; grown = 1 }
       } while (grown)
-      for (p in mine) if ((p in start) && p != self) print p ":" start[p]
+      for (p = self; p in parent && !(p in spared); p = parent[p]) spared[p] = 1
+      for (p in mine) if ((p in start) && !(p in spared)) print p ":" start[p]
     }'
 }
 
@@ -100,6 +125,8 @@ end_processes() {
     [ "${#left[@]}" -gt 0 ] || return 0
     for entry in "${left[@]}"; do
       kill -"$signal" "${entry%%:*}" 2>/dev/null || true
+      # One stopped by sweep() takes TERM once it runs again.
+      kill -CONT "${entry%%:*}" 2>/dev/null || true
     done
     for _ in $(seq 50); do
       mapfile -t left < <(still_running "${left[@]}")
@@ -135,9 +162,30 @@ stop_daemons() {
     [ -z "$pid" ] || end_processes "$pid:$(start_time "$pid")" || status=1
     rm -f "$file"
   done
-  # shellcheck disable=SC2046 # one process a word
-  end_processes $(service_processes "$dir") || status=1
+  sweep "$dir" || status=1
   return "$status"
+}
+
+# Ends every process that belongs to folder $1. They are stopped (SIGSTOP)
+# first, and looked for again until no new one turns up, so that a process
+# forking as it is found cannot leave a child behind without a parent (and
+# so out of sight); then they are ended together. Returns 1 if one survives.
+sweep() {
+  local entry _
+  local -a found frozen=() new
+  for _ in $(seq 20); do
+    mapfile -t found < <(service_processes "$1")
+    new=()
+    for entry in "${found[@]}"; do
+      case " ${frozen[*]} " in *" $entry "*) ;; *) new+=("$entry") ;; esac
+    done
+    [ "${#new[@]}" -gt 0 ] || break
+    for entry in "${new[@]}"; do
+      kill -STOP "${entry%%:*}" 2>/dev/null || true
+    done
+    frozen+=("${new[@]}")
+  done
+  end_processes "${frozen[@]}"
 }
 
 # Exits with a clear line if a process of folder $1 is still running.
