@@ -6,10 +6,11 @@
 # A process belongs to a service folder DIR when it holds a file under DIR
 # open for writing (each daemon started there keeps its log open, and so do
 # the helpers it forks: sshd's per-connection processes, Slurm's script and
-# job step daemons), or when it descends from such a process (a job, a
-# remote command). Processes are found by that through /proc, never by name,
-# and a PID read from a PID file is signalled only while it still belongs to
-# DIR, so that a PID reused by another program is never signalled.
+# job step daemons), when the script's service_roots names it (work that a
+# killed daemon left without a parent, known by its environment), or when it
+# descends from such a process (a job, a remote command). Processes are found
+# by that through /proc, never by name; a process is named by its PID and
+# start time, so that a PID reused by another program is never signalled.
 
 # Prints its arguments as one line on standard error, prefixed by the script's
 # name, and exits 1.
