@@ -50,19 +50,20 @@ PtySession started_run(bool as_job = false) {
     return s;
 }
 
-// What the terminal shows once the program has gone: its settings, the
-// cursor visible where the program left it, default colours for later
-// output, no scroll region, and the screen as the program left it.
+// What the terminal shows once a signal has ended or stopped the program:
+// its settings, the cursor visible at the start of the row below the text
+// (where the shell reports the signal), default colours for later output,
+// no scroll region, and the screen as the program left it.
 void expect_terminal_put_back(PtySession& s) {
     EXPECT_TRUE(same_settings(terminal_settings(s), found_terminal_settings(s)));
     EXPECT_TRUE(cursor_visible(s.screen));
-    EXPECT_EQ(cursor(s.screen), (CursorPos{5, 52}));
+    EXPECT_EQ(cursor(s.screen), (CursorPos{6, 1}));
     EXPECT_EQ(row_text(s.screen, 2).substr(0, 38), "LOG-PERIODIC DIPOLE ARRAY CALCULATIONS");
 
     // Later output: default colours, and a line feed at the bottom scrolls
     // the whole screen, row 25 included.
     feed(s.screen, "Z");
-    EXPECT_EQ(cell_colours(s.screen, 5, 52), (CellColours{}));
+    EXPECT_EQ(cell_colours(s.screen, 6, 1), (CellColours{}));
     feed(s.screen, "\x1b[25;1Hbottom\n");
     EXPECT_EQ(row_text(s.screen, 24).substr(0, 6), "bottom");
     EXPECT_EQ(row_text(s.screen, 1).substr(0, 38), "LOG-PERIODIC DIPOLE ARRAY CALCULATIONS");
@@ -72,6 +73,9 @@ class EndingSignal : public ::testing::TestWithParam<int> {};
 
 TEST_P(EndingSignal, puts_the_terminal_back_and_ends_by_the_same_signal) {
     PtySession s = started_run();
+    // The cursor inside the answer: the shell's report must not go there.
+    ASSERT_TRUE(send(s, "30\x1b[D"));
+    ASSERT_TRUE(read_until(s, [](const VtermScreen& v) { return cursor(v) == CursorPos{5, 53}; }));
     ASSERT_TRUE(send_signal(s, GetParam()));
     EXPECT_EQ(read_until_exit(s), 128 + GetParam());
     expect_terminal_put_back(s);
@@ -189,6 +193,7 @@ TEST(TerminalExit, a_stop_puts_the_terminal_back_and_continuing_draws_the_screen
     read_for(s, 150);
     EXPECT_TRUE(same_settings(terminal_settings(s), found_terminal_settings(s)));
     EXPECT_TRUE(cursor_visible(s.screen));
+    EXPECT_EQ(cursor(s.screen), (CursorPos{6, 1})) << "the shell reports the stopped job on a fresh row";
 
     // Whatever ran meanwhile cleared the screen; continuing draws it again.
     feed(s.screen, "\x1b[0m\x1b[2J");

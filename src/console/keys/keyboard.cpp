@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "console/terminal/host.h"
 #include "console/terminal/output.h"
@@ -13,6 +14,7 @@ namespace {
 
 std::string pending;       // bytes read from a terminal, not yet decoded
 bool last_was_cr = false;  // redirected input: the previous byte was CR
+TerminalKeys listed_keys;  // the keys of the terminal description
 
 // How long the rest of an escape sequence may take to arrive before the bytes
 // are taken as they stand (a lone ESC is then the Esc key). Over a network
@@ -57,16 +59,17 @@ std::optional<Key> read_terminal() {
             if (read_byte(b, -1) != ReadResult::byte) return std::nullopt;
             pending.push_back(static_cast<char>(b));
         }
-        KeyDecode d = decode_key(pending, true, host_streams().utf8_keys);
+        const bool utf8 = host_streams().utf8_keys;
+        KeyDecode d = decode_key(pending, true, utf8, &listed_keys);
         while (d.status == KeyDecode::Status::incomplete) {
             unsigned char b = 0;
             const ReadResult r = read_byte(b, sequence_wait_ms());
             if (r != ReadResult::byte) {
-                d = decode_key(pending, false, host_streams().utf8_keys);
+                d = decode_key(pending, false, utf8, &listed_keys);
                 break;
             }
             pending.push_back(static_cast<char>(b));
-            d = decode_key(pending, true, host_streams().utf8_keys);
+            d = decode_key(pending, true, utf8, &listed_keys);
         }
         pending.erase(0, d.consumed == 0 ? 1 : d.consumed);
         return d.key;
@@ -97,9 +100,12 @@ void wait_for_any_key() {
     discard_keys();
 }
 
+void use_terminal_keys(TerminalKeys keys) { listed_keys = std::move(keys); }
+
 void reset_keyboard() {
     pending.clear();
     last_was_cr = false;
+    listed_keys.clear();
 }
 
 }  // namespace lpda

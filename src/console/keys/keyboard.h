@@ -27,7 +27,12 @@ void discard_keys();
 // of any kind, and drops the rest of that key's bytes.
 void wait_for_any_key();
 
-// Forgets the bytes read but not yet decoded (for in-process runs).
+// The keys the terminal description lists, decoded before the forms every
+// terminal shares (see terminal_keys.h).
+void use_terminal_keys(TerminalKeys keys);
+
+// Forgets the bytes read but not yet decoded and the terminal's listed keys
+// (for in-process runs).
 void reset_keyboard();
 
 }  // namespace lpda

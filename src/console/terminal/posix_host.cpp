@@ -158,4 +158,8 @@ void set_interrupt_hook(InterruptHook hook) { interrupt_hook = hook; }
 
 void write_terminal_signal_safe(const char* bytes, std::size_t n) { write_all(out_fd, {bytes, n}, false); }
 
+void write_echo_signal_safe(const char* bytes, std::size_t n) {
+    if (echo_fd >= 0) write_all(echo_fd, {bytes, n}, false);
+}
+
 }  // namespace lpda

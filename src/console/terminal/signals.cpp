@@ -19,12 +19,21 @@ volatile std::sig_atomic_t redraw_requested = 0;
 volatile std::sig_atomic_t stream_write_under_way = 0;
 volatile std::sig_atomic_t deferred_signal = 0;
 
+// The shell takes the terminal over after this (it reports the signal, or
+// the stopped job), so the cursor goes to a fresh row below the screen's
+// text.
 void put_back_terminal() {
     char buf[128];
     const HostStreams& io = host_streams();
     if (io.stdout_console) {
-        const std::size_t n = render_end_signal_safe(transport().known, console(), buf, sizeof buf);
+        const std::size_t n =
+            render_end_signal_safe(transport().known, console(), EndPlace::fresh_line, buf, sizeof buf);
         write_terminal_signal_safe(buf, n);
+    } else if (io.stdin_console) {
+        const char* keypad_local = transport().known.keypad_local;
+        std::size_t n = 0;
+        while (keypad_local[n]) ++n;
+        write_echo_signal_safe(keypad_local, n);
     }
     leave_raw_mode_signal_safe();
 }

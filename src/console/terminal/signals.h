@@ -4,12 +4,15 @@
 //   SIGPIPE           ignored: a closed output must not end the run.
 //   SIGTERM, SIGHUP,
 //   SIGQUIT           the terminal is put back (async-signal-safe calls only),
-//                     then the program ends by the same signal, so that its
+//                     with the cursor at the start of a fresh row below the
+//                     screen's text, where the shell's report of the signal
+//                     goes; then the program ends by the same signal, so that its
 //                     parent sees the usual status. One that comes while a
 //                     print operation's bytes are being written to the stream
 //                     waits until they are all written: nothing printed is
 //                     lost. A second one does not wait.
-//   SIGTSTP           the terminal is put back before the program stops;
+//   SIGTSTP           the terminal is put back before the program stops, the
+//                     cursor on a fresh row as above;
 //                     on SIGCONT raw mode is set again and the screen drawn
 //                     again from its cells.
 //   SIGWINCH          the screen is drawn again for the new size.
