@@ -125,6 +125,8 @@ void stop_console() {
         echo_finish();
         switch_echo_keypad(transport().known.keypad_local);
     }
+    if (const int failure = stream_write_failure())
+        write_diagnostic(std::string("lpda: standard output: ") + std::strerror(failure));
     end_host();
     stop_output();
 }

@@ -35,6 +35,8 @@ void start_in_memory_console(const InMemoryConsole& setup);
 
 // Puts back what start changed: colours, cursor shape and visibility, scroll
 // region, terminal settings. Output after it is dropped. Safe to call twice.
+// Where a write of the output stream failed during the run, one line on
+// standard error says so ("lpda: standard output: No space left on device").
 void stop_console();
 
 // Draws the whole screen again from the cells (after a resize or a stop).

@@ -16,17 +16,19 @@ void default_size(int& rows, int& cols) {
 }
 int default_columns() { return 80; }
 
-constexpr Host no_host{write_nowhere, write_nowhere, write_nowhere,   no_input, nothing_waiting,
-                       nothing,       default_size,  default_columns, nothing};
+constexpr Host no_host{write_nowhere, write_nowhere, write_nowhere,   no_input,      nothing_waiting,
+                       nothing,       default_size,  default_columns, write_nowhere, nothing};
 
 Host current = no_host;
 HostStreams streams;
+int first_stream_failure = 0;
 
 }  // namespace
 
 void use_host(const Host& host, const HostStreams& found) {
     current = host;
     streams = found;
+    first_stream_failure = 0;
 }
 
 const HostStreams& host_streams() { return streams; }
@@ -39,6 +41,13 @@ bool byte_waiting() { return current.byte_waiting(); }
 void discard_typeahead() { current.discard_typeahead(); }
 void terminal_size(int& rows, int& cols) { current.terminal_size(rows, cols); }
 int echo_columns() { return current.echo_columns(); }
+void write_diagnostic(std::string_view line) { current.write_diagnostic(line); }
+
+void note_stream_write_failure(int error_number) {
+    if (first_stream_failure == 0) first_stream_failure = error_number;
+}
+
+int stream_write_failure() { return first_stream_failure; }
 
 void end_host() {
     const Host ending = current;

@@ -26,8 +26,10 @@ enum class ReadResult { byte, timeout, end_of_input };
 
 // One implementation of the host: a table of its operations.
 struct Host {
-    // A terminal gets every byte, retried over short writes, EINTR and EAGAIN;
-    // a stream's write failure is ignored.
+    // A terminal gets every byte, retried over short writes, EINTR and EAGAIN.
+    // A stream whose reader has gone (EPIPE) ends the program at once, as
+    // the closed pipe ends a filter; any other failure of a stream's write
+    // is noted (note_stream_write_failure) and the run goes on.
     void (*write_terminal)(std::string_view bytes);
     void (*write_stream)(std::string_view bytes);
     // The terminal that shows the edited answer while standard output is a
@@ -44,6 +46,8 @@ struct Host {
     // The width of the terminal that shows the edited answer; 80 where it is
     // not known.
     int (*echo_columns)();
+    // A line for the user on standard error (a failed output's report).
+    void (*write_diagnostic)(std::string_view line);
     // Puts back what the host changed when it started.
     void (*end)();
 };
@@ -60,6 +64,14 @@ bool byte_waiting();
 void discard_typeahead();
 void terminal_size(int& rows, int& cols);
 int echo_columns();
+void write_diagnostic(std::string_view line);
+
+// The error number (errno) of the first failed write of the stream since the
+// host in use started, 0 while every write has succeeded; it stays after the
+// host has ended, until the next one starts.
+void note_stream_write_failure(int error_number);
+int stream_write_failure();
+
 // Ends the host in use; until the next one starts, output goes nowhere and
 // input has ended. Safe to call twice.
 void end_host();

@@ -46,10 +46,13 @@ void terminal_size(int& rows, int& cols) {
 
 int echo_columns() { return 80; }
 
+// An in-memory run's writes never fail, so it has nothing to report.
+void no_diagnostic(std::string_view) {}
+
 void end() {}
 
-constexpr Host in_memory_host{append_output,     append_output, append_echo,  read_byte, byte_waiting,
-                              discard_typeahead, terminal_size, echo_columns, end};
+constexpr Host in_memory_host{append_output,     append_output, append_echo,  read_byte,     byte_waiting,
+                              discard_typeahead, terminal_size, echo_columns, no_diagnostic, end};
 
 }  // namespace
 

@@ -35,9 +35,10 @@ void interrupted() {
 }
 
 // Writes every byte, over short writes and EINTR; with `retry`, also waits out
-// a full terminal (EAGAIN). Any other failure is ignored. Async-signal-safe
-// (write and poll only), so that the signal handlers write the same way.
-void write_all(int fd, std::string_view bytes, bool retry) {
+// a full terminal (EAGAIN). Gives the error number of a failure that stopped
+// it, 0 when every byte went. Async-signal-safe (write and poll only), so
+// that the signal handlers write the same way.
+int write_all(int fd, std::string_view bytes, bool retry) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -51,20 +52,29 @@ void write_all(int fd, std::string_view bytes, bool retry) {
             ::poll(&p, 1, 100);
             continue;
         }
-        return;  // a failed write is ignored
+        return n < 0 ? errno : EIO;  // a write of nothing counts as failed
     }
+    return 0;
 }
 
-void write_terminal(std::string_view bytes) { write_all(out_fd, bytes, true); }
+// A terminal's failed write is left to the hang-up that comes with it.
+void write_terminal(std::string_view bytes) { (void)write_all(out_fd, bytes, true); }
 
 void write_stream(std::string_view bytes) {
     stream_write_begins();
-    write_all(out_fd, bytes, false);
+    const int failure = write_all(out_fd, bytes, false);
+    if (failure == EPIPE) end_by_closed_output();
+    if (failure != 0) note_stream_write_failure(failure);
     stream_write_ends();
 }
 
+void write_diagnostic(std::string_view line) {
+    (void)write_all(2, line, true);
+    (void)write_all(2, "\n", true);
+}
+
 void write_echo(std::string_view bytes) {
-    if (echo_fd >= 0) write_all(echo_fd, bytes, true);
+    if (echo_fd >= 0) (void)write_all(echo_fd, bytes, true);
 }
 
 ReadResult read_byte(unsigned char& b, int timeout_ms) {
@@ -132,8 +142,8 @@ void end() {
     }
 }
 
-constexpr Host posix_host{write_terminal,    write_stream,  write_echo,   read_byte, byte_waiting,
-                          discard_typeahead, terminal_size, echo_columns, end};
+constexpr Host posix_host{write_terminal,    write_stream,  write_echo,   read_byte,        byte_waiting,
+                          discard_typeahead, terminal_size, echo_columns, write_diagnostic, end};
 
 }  // namespace
 
@@ -156,10 +166,10 @@ void start_posix_host() {
 
 void set_interrupt_hook(InterruptHook hook) { interrupt_hook = hook; }
 
-void write_terminal_signal_safe(const char* bytes, std::size_t n) { write_all(out_fd, {bytes, n}, false); }
+void write_terminal_signal_safe(const char* bytes, std::size_t n) { (void)write_all(out_fd, {bytes, n}, false); }
 
 void write_echo_signal_safe(const char* bytes, std::size_t n) {
-    if (echo_fd >= 0) write_all(echo_fd, {bytes, n}, false);
+    if (echo_fd >= 0) (void)write_all(echo_fd, {bytes, n}, false);
 }
 
 }  // namespace lpda

@@ -1,6 +1,8 @@
 // The signal handlers: put the terminal back, end or stop, ask for redraws.
 #include "console/terminal/signals.h"
 
+#include <unistd.h>
+
 #include <csignal>
 
 #include "console/screen/screen.h"
@@ -101,6 +103,15 @@ void install_signal_handlers() {
         handle(SIGTSTP, on_stop);
         handle(SIGWINCH, on_resize);
     }
+}
+
+void end_by_closed_output() {
+    stream_write_under_way = 0;
+    put_back_terminal();
+    std::signal(SIGPIPE, SIG_DFL);
+    unblock(SIGPIPE);
+    std::raise(SIGPIPE);
+    ::_exit(128 + SIGPIPE);  // should the signal be held off
 }
 
 void stream_write_begins() { stream_write_under_way = 1; }

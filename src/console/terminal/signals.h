@@ -1,7 +1,8 @@
 // Signals from outside the program.
 //
 //   SIGINT            ignored for the whole run: the break is the Ctrl-C key.
-//   SIGPIPE           ignored: a closed output must not end the run.
+//   SIGPIPE           ignored: a closed output shows as EPIPE on the write
+//                     (see end_by_closed_output).
 //   SIGTERM, SIGHUP,
 //   SIGQUIT           the terminal is put back (async-signal-safe calls only),
 //                     with the cursor at the start of a fresh row below the
@@ -26,6 +27,11 @@ void install_signal_handlers();
 
 // Whether a redraw was asked for since the last call.
 bool take_redraw_request();
+
+// The stream's reader has gone (EPIPE): the program ends at once and
+// quietly, as a filter ends on a closed pipe: the terminal is put back and
+// the program ends by SIGPIPE (status 141 in a shell).
+[[noreturn]] void end_by_closed_output();
 
 // Around a write to the stream: an ending signal in between takes effect
 // when the write is complete.
