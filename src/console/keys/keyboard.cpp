@@ -38,10 +38,14 @@ int sequence_wait_ms() {
     return wait;
 }
 
+constexpr Key ctrl_c{KeyKind::character, 3};
+
 std::optional<Key> read_redirected() {
     for (;;) {
         unsigned char b = 0;
-        if (read_byte(b, -1) != ReadResult::byte) return std::nullopt;
+        const ReadResult r = read_byte(b, -1);
+        if (r == ReadResult::break_key) return ctrl_c;
+        if (r != ReadResult::byte) return std::nullopt;
         const bool after_cr = last_was_cr;
         last_was_cr = b == 13;
         if (b == 10) {
@@ -56,7 +60,9 @@ std::optional<Key> read_terminal() {
     for (;;) {
         if (pending.empty()) {
             unsigned char b = 0;
-            if (read_byte(b, -1) != ReadResult::byte) return std::nullopt;
+            const ReadResult r = read_byte(b, -1);
+            if (r == ReadResult::break_key) return ctrl_c;
+            if (r != ReadResult::byte) return std::nullopt;
             pending.push_back(static_cast<char>(b));
         }
         const bool utf8 = host_streams().utf8_keys;
@@ -80,11 +86,11 @@ std::optional<Key> read_terminal() {
 
 std::optional<Key> read_key() {
     flush_output();
-    return host_streams().stdin_console ? read_terminal() : read_redirected();
+    return keys_from_terminal(host_streams()) ? read_terminal() : read_redirected();
 }
 
 bool key_waiting() {
-    if (!host_streams().stdin_console) return false;
+    if (!keys_from_terminal(host_streams())) return false;
     return !pending.empty() || byte_waiting();
 }
 
@@ -95,6 +101,7 @@ void discard_keys() {
 }
 
 void wait_for_any_key() {
+    keys_one_at_a_time();
     discard_keys();
     (void)read_key();
     discard_keys();

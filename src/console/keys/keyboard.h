@@ -1,5 +1,6 @@
 // Keys for the line editor: decoded escape sequences from a terminal, or the
-// bytes of a redirected standard input taken one at a time.
+// bytes of a redirected standard input, or of a terminal read in its line mode
+// (TERM=dumb), taken one at a time.
 #pragma once
 
 #include <optional>
@@ -10,6 +11,9 @@ namespace lpda {
 
 // Reads one key, waiting for it; nothing once a redirected input has ended.
 // Whatever was printed is on the screen before the wait.
+//
+// A terminal in its line mode gives its lines as redirected input does, and
+// Ctrl-C (SIGINT there) as the Ctrl-C key.
 //
 // Redirected input has no escape sequences (27 is the Esc key and what follows
 // is ordinary text) and 127 is an ordinary character. Since a text file here

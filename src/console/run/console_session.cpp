@@ -54,7 +54,7 @@ void use_keys_of_description() {
 // Where the keys come from a terminal that output does not go to (standard
 // output redirected), its keypad is switched there.
 void switch_echo_keypad(const char* sequence) {
-    if (host_streams().stdin_console && console().destination == Destination::stream) write_echo(sequence);
+    if (keys_from_terminal(host_streams()) && console().destination == Destination::stream) write_echo(sequence);
 }
 
 }  // namespace
@@ -80,9 +80,9 @@ void start_console() {
     const HostStreams& io = host_streams();
     const char* term = std::getenv("TERM");
     if (io.stdin_console || io.stdout_console) load_terminal_description(term);
-    if (io.stdin_console) use_keys_of_description();
-    reset_console(io.stdout_console ? Destination::terminal : Destination::stream);
-    if (io.stdout_console) {
+    if (keys_from_terminal(io)) use_keys_of_description();
+    reset_console(screen_on_terminal(io) ? Destination::terminal : Destination::stream);
+    if (screen_on_terminal(io)) {
         int rows = 0;
         int cols = 0;
         terminal_size(rows, cols);
@@ -104,11 +104,13 @@ void start_in_memory_console(const InMemoryConsole& setup) {
                           .echo_output = setup.echo_output,
                           .utf8_keys = setup.utf8_keys,
                           .stream_may_be_shown = setup.stream_may_be_shown,
-                          .input_ends_after_characters = setup.input_ends_after_characters});
+                          .input_ends_after_characters = setup.input_ends_after_characters,
+                          .dumb_terminal = setup.dumb_terminal});
     if (setup.term && (setup.stdin_console || setup.stdout_console)) load_terminal_description(setup.term);
-    if (setup.term && setup.stdin_console) use_keys_of_description();
-    reset_console(setup.stdout_console ? Destination::terminal : Destination::stream);
-    if (setup.stdout_console) start_renderer(setup.rows, setup.cols, true, false, setup.background_colour_erase);
+    if (setup.term && keys_from_terminal(host_streams())) use_keys_of_description();
+    reset_console(screen_on_terminal(host_streams()) ? Destination::terminal : Destination::stream);
+    if (screen_on_terminal(host_streams()))
+        start_renderer(setup.rows, setup.cols, true, false, setup.background_colour_erase);
     switch_echo_keypad(transport().known.keypad_transmit);
     start_output();
 }

@@ -30,6 +30,10 @@ struct InMemoryConsole {
     // its keys and keypad switch (the colours' bce flag stays the one
     // above). None: a terminal described by nothing.
     const char* term = nullptr;
+    // TERM=dumb: standard output on the terminal gets the plain transcript,
+    // keys from it come in its line mode (the scripted input then stands for
+    // the lines it gives, byte 3 for Ctrl-C's SIGINT).
+    bool dumb_terminal = false;
 };
 void start_in_memory_console(const InMemoryConsole& setup);
 

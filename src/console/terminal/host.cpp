@@ -16,8 +16,17 @@ void default_size(int& rows, int& cols) {
 }
 int default_columns() { return 80; }
 
-constexpr Host no_host{write_nowhere, write_nowhere, write_nowhere,   no_input,      nothing_waiting,
-                       nothing,       default_size,  default_columns, write_nowhere, nothing};
+constexpr Host no_host{.write_terminal = write_nowhere,
+                       .write_stream = write_nowhere,
+                       .write_echo = write_nowhere,
+                       .read_byte = no_input,
+                       .byte_waiting = nothing_waiting,
+                       .discard_typeahead = nothing,
+                       .keys_one_at_a_time = nothing,
+                       .terminal_size = default_size,
+                       .echo_columns = default_columns,
+                       .write_diagnostic = write_nowhere,
+                       .end = nothing};
 
 Host current = no_host;
 HostStreams streams;
@@ -39,6 +48,7 @@ void write_echo(std::string_view bytes) { current.write_echo(bytes); }
 ReadResult read_byte(unsigned char& b, int timeout_ms) { return current.read_byte(b, timeout_ms); }
 bool byte_waiting() { return current.byte_waiting(); }
 void discard_typeahead() { current.discard_typeahead(); }
+void keys_one_at_a_time() { current.keys_one_at_a_time(); }
 void terminal_size(int& rows, int& cols) { current.terminal_size(rows, cols); }
 int echo_columns() { return current.echo_columns(); }
 void write_diagnostic(std::string_view line) { current.write_diagnostic(line); }

@@ -20,9 +20,21 @@ struct HostStreams {
     bool stream_may_be_shown = false;
     // Keys arrive as UTF-8 (standard input a terminal, the locale UTF-8).
     bool utf8_keys = false;
+    // TERM=dumb: the terminal takes no control sequence. Standard output on
+    // it gets the plain transcript, as a stream does; standard input from it
+    // is read in the terminal's own line mode (its line editing and echo;
+    // Ctrl-C arrives as SIGINT).
+    bool plain_output = false;    // standard output is such a terminal
+    bool line_mode_keys = false;  // standard input is such a terminal
 };
 
-enum class ReadResult { byte, timeout, end_of_input };
+// Whether the screen is drawn on a terminal (with control sequences), and
+// whether keys are read one by one from a terminal in raw mode.
+inline bool screen_on_terminal(const HostStreams& s) { return s.stdout_console && !s.plain_output; }
+inline bool keys_from_terminal(const HostStreams& s) { return s.stdin_console && !s.line_mode_keys; }
+
+// break_key: Ctrl-C typed at a terminal read in its line mode (SIGINT).
+enum class ReadResult { byte, timeout, end_of_input, break_key };
 
 // One implementation of the host: a table of its operations.
 struct Host {
@@ -41,6 +53,9 @@ struct Host {
     bool (*byte_waiting)();
     // Discards what was typed ahead on a terminal (never drains a pipe).
     void (*discard_typeahead)();
+    // A terminal read in its line mode gives each key as it is typed, without
+    // echo, from now to the end of the run (the final key prompt's wait).
+    void (*keys_one_at_a_time)();
     // The terminal's size.
     void (*terminal_size)(int& rows, int& cols);
     // The width of the terminal that shows the edited answer; 80 where it is
@@ -62,6 +77,7 @@ void write_echo(std::string_view bytes);
 ReadResult read_byte(unsigned char& b, int timeout_ms);
 bool byte_waiting();
 void discard_typeahead();
+void keys_one_at_a_time();
 void terminal_size(int& rows, int& cols);
 int echo_columns();
 void write_diagnostic(std::string_view line);

@@ -9,12 +9,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string_view>
 
 #include "console/terminal/host.h"
 #include "console/terminal/locale_charset.h"
 #include "console/terminal/raw_mode.h"
 #include "console/terminal/signals.h"
+#include "console/terminal/terminal_description.h"
 #include "console/terminal/wake_pipe.h"
 
 namespace lpda {
@@ -28,6 +30,7 @@ constexpr int out_fd = 1;
 int echo_fd = -1;
 bool stdin_console = false;
 bool stdout_console = false;
+bool line_mode_keys = false;
 InterruptHook interrupt_hook = nullptr;
 
 void interrupted() {
@@ -80,6 +83,7 @@ void write_echo(std::string_view bytes) {
 ReadResult read_byte(unsigned char& b, int timeout_ms) {
     const int wake_fd = wake_pipe_fd();
     for (;;) {
+        if (take_break_request()) return ReadResult::break_key;
         pollfd p[2] = {{in_fd, POLLIN, 0}, {wake_fd, POLLIN, 0}};
         const int r = ::poll(p, wake_fd >= 0 ? 2 : 1, timeout_ms);
         if (r < 0 && errno == EINTR) {
@@ -116,6 +120,10 @@ void discard_typeahead() {
     if (stdin_console) tcflush(in_fd, TCIFLUSH);
 }
 
+void keys_one_at_a_time() {
+    if (line_mode_keys) enter_key_mode(in_fd);
+}
+
 // 0x0 counts as 80x25.
 void terminal_size(int& rows, int& cols) {
     rows = 25;
@@ -142,8 +150,17 @@ void end() {
     }
 }
 
-constexpr Host posix_host{write_terminal,    write_stream,  write_echo,   read_byte,        byte_waiting,
-                          discard_typeahead, terminal_size, echo_columns, write_diagnostic, end};
+constexpr Host posix_host{.write_terminal = write_terminal,
+                          .write_stream = write_stream,
+                          .write_echo = write_echo,
+                          .read_byte = read_byte,
+                          .byte_waiting = byte_waiting,
+                          .discard_typeahead = discard_typeahead,
+                          .keys_one_at_a_time = keys_one_at_a_time,
+                          .terminal_size = terminal_size,
+                          .echo_columns = echo_columns,
+                          .write_diagnostic = write_diagnostic,
+                          .end = end};
 
 }  // namespace
 
@@ -151,10 +168,17 @@ void start_posix_host() {
     HostStreams streams;
     stdin_console = streams.stdin_console = ::isatty(in_fd) == 1;
     stdout_console = streams.stdout_console = ::isatty(out_fd) == 1;
-    streams.utf8_keys = stdin_console && locale_is_utf8();
+    const bool dumb = terminal_is_dumb(std::getenv("TERM"));
+    streams.plain_output = stdout_console && dumb;
+    line_mode_keys = streams.line_mode_keys = stdin_console && dumb;
+    streams.utf8_keys = stdin_console && !dumb && locale_is_utf8();
     open_wake_pipe();
-    if (stdin_console) enter_raw_mode(in_fd);
-    else if (stdout_console) enter_raw_mode(out_fd);
+    // A terminal read in its line mode keeps its settings.
+    if (stdin_console) {
+        if (!line_mode_keys) enter_raw_mode(in_fd);
+    } else if (stdout_console) {
+        enter_raw_mode(out_fd);
+    }
     if (!stdout_console && stdin_console) {
         echo_fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (echo_fd < 0) echo_fd = ::dup(in_fd);

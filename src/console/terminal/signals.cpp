@@ -18,6 +18,7 @@ namespace lpda {
 namespace {
 
 volatile std::sig_atomic_t redraw_requested = 0;
+volatile std::sig_atomic_t break_requested = 0;
 volatile std::sig_atomic_t stream_write_under_way = 0;
 volatile std::sig_atomic_t deferred_signal = 0;
 
@@ -27,7 +28,10 @@ volatile std::sig_atomic_t deferred_signal = 0;
 void put_back_terminal() {
     char buf[128];
     const HostStreams& io = host_streams();
-    if (io.stdout_console) {
+    if (io.plain_output) {
+        // The plain transcript's line ended, where it stands in one.
+        if (console().stream_col != 1) write_terminal_signal_safe("\r\n", 2);
+    } else if (io.stdout_console) {
         const std::size_t n =
             render_end_signal_safe(transport().known, console(), EndPlace::fresh_line, buf, sizeof buf);
         write_terminal_signal_safe(buf, n);
@@ -78,6 +82,11 @@ void on_stop(int) {
     sigaction(SIGTSTP, &sa, nullptr);
 }
 
+void on_interrupt(int) {
+    break_requested = 1;
+    wake_input_wait();
+}
+
 void on_resize(int) {
     redraw_requested = 1;
     wake_input_wait();
@@ -94,7 +103,8 @@ void handle(int sig, void (*handler)(int)) {
 }  // namespace
 
 void install_signal_handlers() {
-    std::signal(SIGINT, SIG_IGN);
+    if (host_streams().line_mode_keys) handle(SIGINT, on_interrupt);
+    else std::signal(SIGINT, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
     handle(SIGTERM, on_ending_signal);
     handle(SIGHUP, on_ending_signal);
@@ -119,6 +129,12 @@ void stream_write_begins() { stream_write_under_way = 1; }
 void stream_write_ends() {
     stream_write_under_way = 0;
     if (deferred_signal) end_by_signal(deferred_signal);
+}
+
+bool take_break_request() {
+    if (!break_requested) return false;
+    break_requested = 0;
+    return true;
 }
 
 bool take_redraw_request() {

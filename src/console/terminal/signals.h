@@ -1,6 +1,10 @@
 // Signals from outside the program.
 //
 //   SIGINT            ignored for the whole run: the break is the Ctrl-C key.
+//                     Where keys come from a terminal in its line mode
+//                     (TERM=dumb), Ctrl-C arrives as SIGINT instead: it asks
+//                     for the break, which the key reader then gives as the
+//                     Ctrl-C key (see take_break_request).
 //   SIGPIPE           ignored: a closed output shows as EPIPE on the write
 //                     (see end_by_closed_output).
 //   SIGTERM, SIGHUP,
@@ -27,6 +31,9 @@ void install_signal_handlers();
 
 // Whether a redraw was asked for since the last call.
 bool take_redraw_request();
+
+// Whether Ctrl-C arrived as SIGINT since the last call.
+bool take_break_request();
 
 // The stream's reader has gone (EPIPE): the program ends at once and
 // quietly, as a filter ends on a closed pipe: the terminal is put back and

@@ -66,6 +66,8 @@ bool load_terminal_description(const char* term) {
     return true;
 }
 
+bool terminal_is_dumb(const char* term) { return term && std::strcmp(term, "dumb") == 0; }
+
 bool terminal_flag(const char* capname) { return terminfo.loaded && terminfo.tigetflag(capname) == 1; }
 
 std::string terminal_string(const char* capname) {

@@ -20,6 +20,10 @@ bool terminal_flag(const char* capname);
 // its delays ($<5>) taken out; empty where the description lacks it.
 std::string terminal_string(const char* capname);
 
+// TERM=dumb (Emacs' shell buffer, simple consoles): a terminal that shows
+// control sequences as junk, and edits its lines itself.
+bool terminal_is_dumb(const char* term);
+
 // Whether the terminal fills erased cells with the current background colour
 // (terminfo's bce flag). False for an unknown $TERM, or where the terminfo
 // library is missing: the renderer then writes every blank that must show in
