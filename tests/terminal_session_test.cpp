@@ -247,16 +247,25 @@ TEST(TerminalSession, a_60_column_terminal_keeps_the_answer_typed_at_the_menu_in
 }
 
 TEST(TerminalSession, typed_control_characters_show_as_their_glyphs_where_the_locale_allows) {
+    // A locale that is named but not installed (xx_XX) counts by the
+    // character set in its name, as it does for terminal programs.
     struct Case {
-        const char* locale;
+        const char* lc_all;
+        const char* lang;
         std::string shown;
     };
-    for (const Case& c : {Case{"C.UTF-8", "\u263A\u2666"}, Case{"C", "??"}}) {
-        PtySession s = start_session(LPDA_BINARY, {}, 25, 80, {{"LC_ALL", c.locale}, {"LANG", std::nullopt}});
+    for (const Case& c : {Case{"C.UTF-8", nullptr, "\u263A\u2666"}, Case{"C", nullptr, "??"},
+                          Case{nullptr, "xx_XX.UTF-8", "\u263A\u2666"}, Case{"xx_XX.utf8", nullptr, "\u263A\u2666"},
+                          Case{nullptr, "xx_XX.ISO-8859-1", "??"}}) {
+        auto value = [](const char* v) { return v ? std::optional<std::string>(v) : std::nullopt; };
+        SCOPED_TRACE(c.lc_all ? c.lc_all : c.lang);
+        PtySession s =
+            start_session(LPDA_BINARY, {}, 25, 80,
+                          {{"LC_ALL", value(c.lc_all)}, {"LC_CTYPE", std::nullopt}, {"LANG", value(c.lang)}});
         ASSERT_TRUE(read_until(s, row_is(4, lowest_prompt)));
         ASSERT_TRUE(send(s, "\x01\x04"));  // Ctrl-A and Ctrl-D go into the text
         EXPECT_TRUE(read_until(s, [](const VtermScreen& v) { return cursor(v) == CursorPos{4, 54}; }));
-        EXPECT_EQ(cell_text(s.screen, 4, 52) + cell_text(s.screen, 4, 53), c.shown) << c.locale;
+        EXPECT_EQ(cell_text(s.screen, 4, 52) + cell_text(s.screen, 4, 53), c.shown);
     }
 }
 
