@@ -31,6 +31,17 @@ void discard_keys();
 // of any kind, and drops the rest of that key's bytes.
 void wait_for_any_key();
 
+// Where the terminal's cursor stands, as the terminal itself reports it (its
+// answer to ESC [ 6 n, sent to the terminal that shows the edited answer):
+// rows and columns from 1. The keys typed meanwhile are kept for read_key.
+// None when no answer comes within `timeout_ms`; a terminal that has once
+// not answered is not asked again.
+struct CursorReport {
+    int row = 0;
+    int col = 0;
+};
+std::optional<CursorReport> request_cursor_report(int timeout_ms);
+
 // The keys the terminal description lists, decoded before the forms every
 // terminal shares (see terminal_keys.h).
 void use_terminal_keys(TerminalKeys keys);

@@ -15,6 +15,7 @@ void default_size(int& rows, int& cols) {
     cols = 80;
 }
 int default_columns() { return 80; }
+bool nothing_left(int) { return true; }
 
 constexpr Host no_host{.write_terminal = write_nowhere,
                        .write_stream = write_nowhere,
@@ -25,6 +26,7 @@ constexpr Host no_host{.write_terminal = write_nowhere,
                        .keys_one_at_a_time = nothing,
                        .terminal_size = default_size,
                        .echo_columns = default_columns,
+                       .wait_stream_taken = nothing_left,
                        .write_diagnostic = write_nowhere,
                        .end = nothing};
 
@@ -51,6 +53,7 @@ void discard_typeahead() { current.discard_typeahead(); }
 void keys_one_at_a_time() { current.keys_one_at_a_time(); }
 void terminal_size(int& rows, int& cols) { current.terminal_size(rows, cols); }
 int echo_columns() { return current.echo_columns(); }
+bool wait_stream_taken(int timeout_ms) { return current.wait_stream_taken(timeout_ms); }
 void write_diagnostic(std::string_view line) { current.write_diagnostic(line); }
 
 void note_stream_write_failure(int error_number) {

@@ -26,6 +26,9 @@ struct HostStreams {
     // Ctrl-C arrives as SIGINT).
     bool plain_output = false;    // standard output is such a terminal
     bool line_mode_keys = false;  // standard input is such a terminal
+    // The terminal of the keys answers queries (a report of its cursor) among
+    // them; a scripted input does not.
+    bool terminal_answers = false;
 };
 
 // Whether the screen is drawn on a terminal (with control sequences), and
@@ -61,6 +64,9 @@ struct Host {
     // The width of the terminal that shows the edited answer; 80 where it is
     // not known.
     int (*echo_columns)();
+    // Waits, at most `timeout_ms`, until the reader of the stream (a pipe or
+    // a socket) has taken every byte written to it; gives whether it has.
+    bool (*wait_stream_taken)(int timeout_ms);
     // A line for the user on standard error (a failed output's report).
     void (*write_diagnostic)(std::string_view line);
     // Puts back what the host changed when it started.
@@ -80,6 +86,7 @@ void discard_typeahead();
 void keys_one_at_a_time();
 void terminal_size(int& rows, int& cols);
 int echo_columns();
+bool wait_stream_taken(int timeout_ms);
 void write_diagnostic(std::string_view line);
 
 // The error number (errno) of the first failed write of the stream since the

@@ -46,6 +46,9 @@ void terminal_size(int& rows, int& cols) {
 
 int echo_columns() { return 80; }
 
+// The strings take everything at once.
+bool all_taken(int) { return true; }
+
 // A scripted input is a key at a time already.
 void one_at_a_time() {}
 
@@ -63,6 +66,7 @@ constexpr Host in_memory_host{.write_terminal = append_output,
                               .keys_one_at_a_time = one_at_a_time,
                               .terminal_size = terminal_size,
                               .echo_columns = echo_columns,
+                              .wait_stream_taken = all_taken,
                               .write_diagnostic = no_diagnostic,
                               .end = end};
 

@@ -31,6 +31,7 @@ int echo_fd = -1;
 bool stdin_console = false;
 bool stdout_console = false;
 bool line_mode_keys = false;
+bool stream_is_socket = false;
 InterruptHook interrupt_hook = nullptr;
 
 void interrupted() {
@@ -142,6 +143,25 @@ int echo_columns() {
     return 80;
 }
 
+// The bytes written to the stream that its reader has not taken: a pipe's
+// content (FIONREAD counts it at either end), a socket's unread send queue
+// (TIOCOUTQ); -1 where it cannot be known.
+int stream_unread() {
+    int n = 0;
+    if (::ioctl(out_fd, stream_is_socket ? TIOCOUTQ : FIONREAD, &n) != 0) return -1;
+    return n;
+}
+
+bool wait_stream_taken(int timeout_ms) {
+    constexpr int step_ms = 1;
+    for (int waited = 0;; waited += step_ms) {
+        const int unread = stream_unread();
+        if (unread <= 0) return unread == 0;
+        if (waited >= timeout_ms) return false;
+        ::poll(nullptr, 0, step_ms);
+    }
+}
+
 void end() {
     leave_raw_mode();
     if (echo_fd >= 0) {
@@ -159,6 +179,7 @@ constexpr Host posix_host{.write_terminal = write_terminal,
                           .keys_one_at_a_time = keys_one_at_a_time,
                           .terminal_size = terminal_size,
                           .echo_columns = echo_columns,
+                          .wait_stream_taken = wait_stream_taken,
                           .write_diagnostic = write_diagnostic,
                           .end = end};
 
@@ -172,6 +193,7 @@ void start_posix_host() {
     streams.plain_output = stdout_console && dumb;
     line_mode_keys = streams.line_mode_keys = stdin_console && dumb;
     streams.utf8_keys = stdin_console && !dumb && locale_is_utf8();
+    streams.terminal_answers = stdin_console && !dumb;
     open_wake_pipe();
     // A terminal read in its line mode keeps its settings.
     if (stdin_console) {
@@ -184,6 +206,7 @@ void start_posix_host() {
         if (echo_fd < 0) echo_fd = ::dup(in_fd);
         struct stat st {};
         streams.stream_may_be_shown = ::fstat(out_fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+        stream_is_socket = S_ISSOCK(st.st_mode);
     }
     use_host(posix_host, streams);
 }
