@@ -83,6 +83,24 @@ TEST_P(EndingSignal, puts_the_terminal_back_and_ends_by_the_same_signal) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, ::testing::Values(SIGTERM, SIGHUP, SIGQUIT));
 
+TEST(TerminalExit, an_ending_signal_leaves_the_answer_typed_for_a_redirected_output_on_a_row_of_its_own) {
+    char name[] = "/tmp/lpda_signal_output_XXXXXX";
+    const int fd = ::mkstemp(name);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    PtySession s = start_session("/bin/sh", {"-c", "exec \"$0\" > \"$1\"", LPDA_BINARY, name}, 25, 80);
+    read_for(s, 100);
+    // The answer shows on the terminal, the cursor inside it.
+    ASSERT_TRUE(send(s, "123\x1b[D\x1b[D"));
+    ASSERT_TRUE(read_until(s, [](const VtermScreen& v) { return cursor(v) == CursorPos{1, 2}; }));
+    ASSERT_TRUE(send_signal(s, SIGTERM));
+    EXPECT_EQ(read_until_exit(s), 128 + SIGTERM);
+    ::unlink(name);
+    EXPECT_EQ(row_text(s.screen, 1).substr(0, 4), "123 ");
+    EXPECT_EQ(cursor(s.screen), (CursorPos{2, 1}));
+    EXPECT_TRUE(same_settings(terminal_settings(s), found_terminal_settings(s)));
+}
+
 TEST(TerminalExit, interrupt_signal_from_outside_is_ignored) {
     PtySession s = started_run();
     ASSERT_TRUE(send_signal(s, SIGINT));

@@ -9,6 +9,7 @@
 #include "console/screen/cp437.h"
 #include "console/terminal/host.h"
 #include "console/terminal/locale_charset.h"
+#include "console/terminal/signals.h"
 
 namespace lpda {
 
@@ -64,6 +65,19 @@ void move_left(std::string& out, int n) {
     out += 'D';
 }
 
+// What a signal that ends or stops the program sends the terminal, so that
+// the shell's report starts a fresh row: past what is drawn of the answer,
+// then a new line; nothing once a kept answer's row has been ended.
+void update_way_out() {
+    std::string out;
+    if (copy_goes() || view.row_open) {
+        const int right = view.shown - view.cursor;
+        if (right > 0) out += "\x1b[" + std::to_string(right) + "C";
+        out += "\r\n";
+    }
+    set_echo_way_out(out);
+}
+
 // Back to the answer's start, blanks over what was drawn, back again.
 void take_copy_away() {
     std::string out;
@@ -73,6 +87,7 @@ void take_copy_away() {
     if (!out.empty()) write_echo(out);
     view.shown = 0;
     view.cursor = 0;
+    update_way_out();
 }
 
 }  // namespace
@@ -86,6 +101,7 @@ void echo_begin(int stream_column) {
     view.cursor = 0;
     view.start_col = start;
     view.prompt_unconfirmed = copy_goes();
+    update_way_out();
 }
 
 void echo_line(std::string_view text, int pos) {
@@ -107,6 +123,7 @@ void echo_line(std::string_view text, int pos) {
     view.shown = drawn;
     view.cursor = pos - first;
     if (!copy_goes()) view.row_open = true;
+    update_way_out();
 }
 
 void echo_answer_entered() {
@@ -116,6 +133,7 @@ void echo_answer_entered() {
     }
     write_echo("\r\n");
     view.row_open = false;
+    update_way_out();
 }
 
 void echo_answer_dropped() {
@@ -125,6 +143,7 @@ void echo_answer_dropped() {
 void echo_finish() {
     if (view.row_open) write_echo("\r\n");
     view = EchoView{};
+    set_echo_way_out("");
 }
 
 void echo_bell() { write_echo("\a"); }

@@ -19,6 +19,15 @@ namespace {
 
 volatile std::sig_atomic_t redraw_requested = 0;
 volatile std::sig_atomic_t break_requested = 0;
+
+// The echo's way out, in two buffers: the one a handler may read and the one
+// being set, so that a signal never meets half of it.
+struct EchoWayOut {
+    char bytes[40];
+    std::size_t length;
+};
+EchoWayOut echo_way_out[2] = {};
+volatile std::sig_atomic_t echo_way_out_in_use = 0;
 volatile std::sig_atomic_t stream_write_under_way = 0;
 volatile std::sig_atomic_t deferred_signal = 0;
 
@@ -36,6 +45,8 @@ void put_back_terminal() {
             render_end_signal_safe(transport().known, console(), EndPlace::fresh_line, buf, sizeof buf);
         write_terminal_signal_safe(buf, n);
     } else if (io.stdin_console) {
+        const EchoWayOut& way_out = echo_way_out[echo_way_out_in_use];
+        write_echo_signal_safe(way_out.bytes, way_out.length);
         const char* keypad_local = transport().known.keypad_local;
         std::size_t n = 0;
         while (keypad_local[n]) ++n;
@@ -135,6 +146,14 @@ bool take_break_request() {
     if (!break_requested) return false;
     break_requested = 0;
     return true;
+}
+
+void set_echo_way_out(std::string_view bytes) {
+    const int next = 1 - echo_way_out_in_use;
+    EchoWayOut& way_out = echo_way_out[next];
+    way_out.length = bytes.size() <= sizeof way_out.bytes ? bytes.size() : 0;
+    bytes.copy(way_out.bytes, way_out.length);
+    echo_way_out_in_use = next;
 }
 
 bool take_redraw_request() {

@@ -10,8 +10,9 @@
 //   SIGTERM, SIGHUP,
 //   SIGQUIT           the terminal is put back (async-signal-safe calls only),
 //                     with the cursor at the start of a fresh row below the
-//                     screen's text, where the shell's report of the signal
-//                     goes; then the program ends by the same signal, so that its
+//                     screen's text (or below the answer on the terminal that
+//                     shows it while output is redirected), where the shell's
+//                     report of the signal goes; then the program ends by the same signal, so that its
 //                     parent sees the usual status. One that comes while a
 //                     print operation's bytes are being written to the stream
 //                     waits until they are all written: nothing printed is
@@ -25,6 +26,8 @@
 // reader does it when its wait is interrupted (see take_redraw_request).
 #pragma once
 
+#include <string_view>
+
 namespace lpda {
 
 void install_signal_handlers();
@@ -34,6 +37,12 @@ bool take_redraw_request();
 
 // Whether Ctrl-C arrived as SIGINT since the last call.
 bool take_break_request();
+
+// What the terminal that shows the edited answer while output goes to a
+// stream is sent when a signal ends or stops the program, so that its cursor
+// stands at the start of a fresh row for the shell's report: that view sets
+// it whenever it moves the cursor. Longer than 40 bytes: nothing.
+void set_echo_way_out(std::string_view bytes);
 
 // The stream's reader has gone (EPIPE): the program ends at once and
 // quietly, as a filter ends on a closed pipe: the terminal is put back and
