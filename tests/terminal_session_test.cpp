@@ -425,7 +425,7 @@ TEST(TerminalSession, a_session_kept_with_tee_reads_on_the_terminal_as_the_log_d
     TempFile log;
     PtySession s = start_session("/bin/sh", {"-c", "\"$0\" | tee \"$1\"", LPDA_BINARY, log.path}, 25, 80);
     auto shows_the_log_ending_in = [&](std::string tail) {
-        return [&s, &log, tail = std::move(tail)](const VtermScreen& v) {
+        return [&log, tail = std::move(tail)](const VtermScreen& v) {
             const std::string logged = log.read();
             if (logged.size() < tail.size() || logged.compare(logged.size() - tail.size(), tail.size(), tail) != 0)
                 return false;

@@ -124,9 +124,9 @@ std::optional<Key> find_numbered(int number) {
     return std::nullopt;
 }
 
-// The bits of xterm's modifier parameter (1 + a bit set). 0 and an omitted
+// The bits of xterm's modifier parameter (1 + a bit set: 1 Shift, 2 Alt,
+// 4 Ctrl, 8 Meta; Shift changes no key of the editor's). 0 and an omitted
 // parameter both mean "none".
-constexpr int shift_bit = 1;
 constexpr int alt_bit = 2;
 constexpr int ctrl_bit = 4;
 constexpr int meta_bit = 8;
