@@ -106,8 +106,6 @@ void start_in_memory_console(const InMemoryConsole& setup) {
                           .stream_may_be_shown = setup.stream_may_be_shown,
                           .input_ends_after_characters = setup.input_ends_after_characters,
                           .dumb_terminal = setup.dumb_terminal});
-    if (setup.term && (setup.stdin_console || setup.stdout_console)) load_terminal_description(setup.term);
-    if (setup.term && keys_from_terminal(host_streams())) use_keys_of_description();
     reset_console(screen_on_terminal(host_streams()) ? Destination::terminal : Destination::stream);
     if (screen_on_terminal(host_streams()))
         start_renderer(setup.rows, setup.cols, true, false, setup.background_colour_erase);

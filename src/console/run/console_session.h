@@ -26,10 +26,6 @@ struct InMemoryConsole {
     bool background_colour_erase = true;          // the terminal's bce flag
     bool stream_may_be_shown = false;             // output to a pipe that tee may show
     std::size_t input_ends_after_characters = 0;  // see InMemoryHost
-    // The terminal description the run uses, as a real run uses $TERM's:
-    // its keys and keypad switch (the colours' bce flag stays the one
-    // above). None: a terminal described by nothing.
-    const char* term = nullptr;
     // TERM=dumb: standard output on the terminal gets the plain transcript,
     // keys from it come in its line mode (the scripted input then stands for
     // the lines it gives, byte 3 for Ctrl-C's SIGINT).
