@@ -35,9 +35,17 @@ constexpr int settle_ms = 30;  // a quiet spell after a wait: the program writes
 // The stretches measured, in the order they happen in the session.
 // The set-up every run must send before its first screen, each sequence in
 // its shortest form: normal cursor keys, numeric keypad, insert mode off,
-// origin mode off, ASCII in G0 and G0 selected, the scroll region 1-24, the
-// cursor hidden. It belongs to the start-up screen's minimum.
-constexpr std::string_view required_set_up = "\x1b[?1l\x1b>\x1b[4l\x1b[?6l\x1b(B\x0f\x1b[1;24r\x1b[?25l";
+// origin mode off, ASCII in G0 and G0 selected; mouse tracking (1000, 1002,
+// 1003, the SGR reports 1006), bracketed paste and modifyOtherKeys off, in
+// case another program left them on; the keypad switched to the keys of the
+// terminal description (smkx of xterm-256color, the session's TERM); the
+// scroll region 1-24, the cursor hidden. It belongs to the start-up screen's
+// minimum.
+constexpr std::string_view required_set_up =
+    "\x1b[?1l\x1b>\x1b[4l\x1b[?6l\x1b(B\x0f"
+    "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?2004l\x1b[>4m"
+    "\x1b[?1h\x1b="
+    "\x1b[1;24r\x1b[?25l";
 
 enum Stretch { start_up, one_char, summary, schedule, paste, stretch_count };
 

@@ -15,7 +15,7 @@ void add(ByteBreakdown& b, ByteKind k, std::size_t n) {
 ByteKind csi_kind(std::string_view params, char final_byte) {
     switch (final_byte) {
         case 'H': return ByteKind::cup;
-        case 'm': return ByteKind::sgr;
+        case 'm': return params.size() > 0 && params[0] == '>' ? ByteKind::modes : ByteKind::sgr;  // CSI > 4 m
         case 'J': return ByteKind::ed;
         case 'r': return ByteKind::region;
         case 'q': return ByteKind::cursor_shape;

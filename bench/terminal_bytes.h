@@ -20,7 +20,7 @@ enum class ByteKind {
     dectcem,       // ESC [ ? 25 h / l: cursor shown / hidden
     cursor_shape,  // ESC [ n SP q, ESC [ ? n c
     region,        // ESC [ 1 ; 24 r, ESC [ r
-    modes,         // the other mode settings, SI, CAN
+    modes,         // the other mode settings (CSI > 4 m among them), SI, CAN
     bell,
     other,
 };

@@ -299,9 +299,9 @@ TEST(KeyDecoder, EscapeAloneOrBeforeAnotherKey) {
     EXPECT_EQ(alone.key, ch(27));
     EXPECT_EQ(alone.consumed, 1u);
 
-    // ESC before a byte that opens no sequence is the Esc key; the byte
-    // (Alt-x, or a second ESC) is a key of its own.
-    for (const char* seq : {"\033x", "\033\033", "\033\033OA", "\033\r", "\033\x7f", "\033\xc3"}) {
+    // ESC before a second ESC or a control key other than Backspace is the
+    // Esc key; the byte after it is a key of its own.
+    for (const char* seq : {"\033\033", "\033\033OA", "\033\x03", "\033\r", "\033\x15"}) {
         const std::string bytes = seq;
         SCOPED_TRACE(shown(bytes));
         for (const bool more : {true, false}) {
@@ -311,6 +311,91 @@ TEST(KeyDecoder, EscapeAloneOrBeforeAnotherKey) {
             EXPECT_EQ(d.consumed, 1u);
         }
     }
+}
+
+TEST(KeyDecoder, AltWithACharacterIsOneKeyWithoutAnAction) {
+    // ESC in front of a character: Alt-b, Alt-Backspace (DEL or Ctrl-H),
+    // Alt with a byte from 0x80 up, and with a UTF-8 character.
+    struct AltCase {
+        const char* bytes;
+        bool utf8;
+        std::size_t consumed;
+    };
+    for (const AltCase& c : {AltCase{"\033b", false, 2}, AltCase{"\033\x7f", false, 2}, AltCase{"\033\x08", false, 2},
+                             AltCase{"\033\xc3\xa9", false, 2}, AltCase{"\033\xc3\xa9", true, 3}}) {
+        const std::string bytes = c.bytes;
+        SCOPED_TRACE(shown(bytes));
+        for (const bool more : {true, false}) {
+            const KeyDecode d = decode_key(bytes + "1", more, c.utf8);
+            EXPECT_EQ(d.status, Status::complete);
+            EXPECT_EQ(d.key, unknown);
+            EXPECT_EQ(d.consumed, c.consumed);
+        }
+    }
+    // An unfinished UTF-8 character after ESC waits for its rest.
+    EXPECT_EQ(decode_key("\033\xc3", true, true).status, Status::incomplete);
+}
+
+TEST(KeyDecoder, KeysNamedByTheirCharacterCode) {
+    expect_complete_keys({
+        // xterm's modifyOtherKeys: Ctrl with a letter is its control code.
+        {"\033[27;5;99~", ch(3)},
+        {"\033[27;5;67~", ch(3)},
+        {"\033[27;6;99~", ch(3)},
+        {"\033[27;5;101~", ch(5)},
+        {"\033[27;5;117~", ch(21)},
+        {"\033[27;5;91~", ch(27)},
+        {"\033[27;5;64~", ch(0)},
+        {"\033[27;5;13~", ch(13)},
+        {"\033[27;2;9~", ch(9)},
+        {"\033[27;5;127~", ch(8)},
+        {"\033[27;2;65~", ch('A')},
+        {"\033[27;1;233~", ch(130)},
+        {"\033[27;5;49~", unknown},
+        {"\033[27;3;99~", unknown},
+        {"\033[27;7;99~", unknown},
+        {"\033[27;5;8364~", unknown},
+        {"\033[26;5;99~", unknown},
+        // The CSI u form.
+        {"\033[99;5u", ch(3)},
+        {"\033[107;5u", ch(11)},
+        {"\033[99u", ch('c')},
+        {"\033[99;3u", unknown},
+        {"\033[u", unknown},
+        {"\033[99;5:1u", unknown},
+    });
+}
+
+TEST(KeyDecoder, KeysTheTerminalDescriptionListsComeFirst) {
+    // A Sun-like description names keys no shared form knows, and a VT52-like
+    // one gives Left as ESC D, which would otherwise be Alt-D.
+    const TerminalKeys listed{
+        {"\033[214z", sp(KeyKind::home)}, {"\033[220z", sp(KeyKind::end)}, {"\033D", sp(KeyKind::left)},
+        {"\033[3~", sp(KeyKind::del)},    {"\033[3;5~", sp(KeyKind::del)},
+    };
+    struct ListedCase {
+        const char* bytes;
+        Key key;
+        std::size_t consumed;
+    };
+    for (const ListedCase& c :
+         {ListedCase{"\033[214z", sp(KeyKind::home), 6}, ListedCase{"\033[220zx", sp(KeyKind::end), 6},
+          ListedCase{"\033Dx", sp(KeyKind::left), 2}, ListedCase{"\033[3;5~", sp(KeyKind::del), 6},
+          ListedCase{"\033[A", sp(KeyKind::up), 3}, ListedCase{"\033x", unknown, 2}}) {
+        const std::string bytes = c.bytes;
+        SCOPED_TRACE(shown(bytes));
+        const KeyDecode d = decode_key(bytes, true, false, &listed);
+        EXPECT_EQ(d.status, Status::complete);
+        EXPECT_EQ(d.key, c.key);
+        EXPECT_EQ(d.consumed, c.consumed);
+    }
+    // The start of a listed sequence waits for the rest; given up, the
+    // shared forms decide.
+    EXPECT_EQ(decode_key("\033[3", true, false, &listed).status, Status::incomplete);
+    EXPECT_EQ(decode_key("\033[3;", true, false, &listed).status, Status::incomplete);
+    EXPECT_EQ(decode_key("\033[21", false, false, &listed).key, unknown);
+    // Without the list, the Sun keys are unknown.
+    EXPECT_EQ(decode_key("\033[214z", true).key, unknown);
 }
 
 TEST(KeyDecoder, UnfinishedSequencesWaitOrAreTakenAsUnknown) {

@@ -50,19 +50,20 @@ PtySession started_run(bool as_job = false) {
     return s;
 }
 
-// What the terminal shows once the program has gone: its settings, the
-// cursor visible where the program left it, default colours for later
-// output, no scroll region, and the screen as the program left it.
+// What the terminal shows once a signal has ended or stopped the program:
+// its settings, the cursor visible at the start of the row below the text
+// (where the shell reports the signal), default colours for later output,
+// no scroll region, and the screen as the program left it.
 void expect_terminal_put_back(PtySession& s) {
     EXPECT_TRUE(same_settings(terminal_settings(s), found_terminal_settings(s)));
     EXPECT_TRUE(cursor_visible(s.screen));
-    EXPECT_EQ(cursor(s.screen), (CursorPos{5, 52}));
+    EXPECT_EQ(cursor(s.screen), (CursorPos{6, 1}));
     EXPECT_EQ(row_text(s.screen, 2).substr(0, 38), "LOG-PERIODIC DIPOLE ARRAY CALCULATIONS");
 
     // Later output: default colours, and a line feed at the bottom scrolls
     // the whole screen, row 25 included.
     feed(s.screen, "Z");
-    EXPECT_EQ(cell_colours(s.screen, 5, 52), (CellColours{}));
+    EXPECT_EQ(cell_colours(s.screen, 6, 1), (CellColours{}));
     feed(s.screen, "\x1b[25;1Hbottom\n");
     EXPECT_EQ(row_text(s.screen, 24).substr(0, 6), "bottom");
     EXPECT_EQ(row_text(s.screen, 1).substr(0, 38), "LOG-PERIODIC DIPOLE ARRAY CALCULATIONS");
@@ -72,12 +73,33 @@ class EndingSignal : public ::testing::TestWithParam<int> {};
 
 TEST_P(EndingSignal, puts_the_terminal_back_and_ends_by_the_same_signal) {
     PtySession s = started_run();
+    // The cursor inside the answer: the shell's report must not go there.
+    ASSERT_TRUE(send(s, "30\x1b[D"));
+    ASSERT_TRUE(read_until(s, [](const VtermScreen& v) { return cursor(v) == CursorPos{5, 53}; }));
     ASSERT_TRUE(send_signal(s, GetParam()));
     EXPECT_EQ(read_until_exit(s), 128 + GetParam());
     expect_terminal_put_back(s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, ::testing::Values(SIGTERM, SIGHUP, SIGQUIT));
+
+TEST(TerminalExit, an_ending_signal_leaves_the_answer_typed_for_a_redirected_output_on_a_row_of_its_own) {
+    char name[] = "/tmp/lpda_signal_output_XXXXXX";
+    const int fd = ::mkstemp(name);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    PtySession s = start_session("/bin/sh", {"-c", "exec \"$0\" > \"$1\"", LPDA_BINARY, name}, 25, 80);
+    read_for(s, 100);
+    // The answer shows on the terminal, the cursor inside it.
+    ASSERT_TRUE(send(s, "123\x1b[D\x1b[D"));
+    ASSERT_TRUE(read_until(s, [](const VtermScreen& v) { return cursor(v) == CursorPos{1, 2}; }));
+    ASSERT_TRUE(send_signal(s, SIGTERM));
+    EXPECT_EQ(read_until_exit(s), 128 + SIGTERM);
+    ::unlink(name);
+    EXPECT_EQ(row_text(s.screen, 1).substr(0, 4), "123 ");
+    EXPECT_EQ(cursor(s.screen), (CursorPos{2, 1}));
+    EXPECT_TRUE(same_settings(terminal_settings(s), found_terminal_settings(s)));
+}
 
 TEST(TerminalExit, interrupt_signal_from_outside_is_ignored) {
     PtySession s = started_run();
@@ -189,6 +211,7 @@ TEST(TerminalExit, a_stop_puts_the_terminal_back_and_continuing_draws_the_screen
     read_for(s, 150);
     EXPECT_TRUE(same_settings(terminal_settings(s), found_terminal_settings(s)));
     EXPECT_TRUE(cursor_visible(s.screen));
+    EXPECT_EQ(cursor(s.screen), (CursorPos{6, 1})) << "the shell reports the stopped job on a fresh row";
 
     // Whatever ran meanwhile cleared the screen; continuing draws it again.
     feed(s.screen, "\x1b[0m\x1b[2J");

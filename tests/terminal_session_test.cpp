@@ -247,16 +247,25 @@ TEST(TerminalSession, a_60_column_terminal_keeps_the_answer_typed_at_the_menu_in
 }
 
 TEST(TerminalSession, typed_control_characters_show_as_their_glyphs_where_the_locale_allows) {
+    // A locale that is named but not installed (xx_XX) counts by the
+    // character set in its name, as it does for terminal programs.
     struct Case {
-        const char* locale;
+        const char* lc_all;
+        const char* lang;
         std::string shown;
     };
-    for (const Case& c : {Case{"C.UTF-8", "\u263A\u2666"}, Case{"C", "??"}}) {
-        PtySession s = start_session(LPDA_BINARY, {}, 25, 80, {{"LC_ALL", c.locale}, {"LANG", std::nullopt}});
+    for (const Case& c : {Case{"C.UTF-8", nullptr, "\u263A\u2666"}, Case{"C", nullptr, "??"},
+                          Case{nullptr, "xx_XX.UTF-8", "\u263A\u2666"}, Case{"xx_XX.utf8", nullptr, "\u263A\u2666"},
+                          Case{nullptr, "xx_XX.ISO-8859-1", "??"}}) {
+        auto value = [](const char* v) { return v ? std::optional<std::string>(v) : std::nullopt; };
+        SCOPED_TRACE(c.lc_all ? c.lc_all : c.lang);
+        PtySession s =
+            start_session(LPDA_BINARY, {}, 25, 80,
+                          {{"LC_ALL", value(c.lc_all)}, {"LC_CTYPE", std::nullopt}, {"LANG", value(c.lang)}});
         ASSERT_TRUE(read_until(s, row_is(4, lowest_prompt)));
         ASSERT_TRUE(send(s, "\x01\x04"));  // Ctrl-A and Ctrl-D go into the text
         EXPECT_TRUE(read_until(s, [](const VtermScreen& v) { return cursor(v) == CursorPos{4, 54}; }));
-        EXPECT_EQ(cell_text(s.screen, 4, 52) + cell_text(s.screen, 4, 53), c.shown) << c.locale;
+        EXPECT_EQ(cell_text(s.screen, 4, 52) + cell_text(s.screen, 4, 53), c.shown);
     }
 }
 
@@ -416,7 +425,7 @@ TEST(TerminalSession, a_session_kept_with_tee_reads_on_the_terminal_as_the_log_d
     TempFile log;
     PtySession s = start_session("/bin/sh", {"-c", "\"$0\" | tee \"$1\"", LPDA_BINARY, log.path}, 25, 80);
     auto shows_the_log_ending_in = [&](std::string tail) {
-        return [&s, &log, tail = std::move(tail)](const VtermScreen& v) {
+        return [&log, tail = std::move(tail)](const VtermScreen& v) {
             const std::string logged = log.read();
             if (logged.size() < tail.size() || logged.compare(logged.size() - tail.size(), tail.size(), tail) != 0)
                 return false;
@@ -450,6 +459,47 @@ TEST(TerminalSession, a_session_kept_with_tee_reads_on_the_terminal_as_the_log_d
     EXPECT_EQ(read_until_exit(s), 0);
     EXPECT_TRUE(shows_the_log_ending_in(menu_calculate + "*Break*")(s.screen));
     EXPECT_TRUE(same_settings(terminal_settings(s), found_terminal_settings(s)));
+}
+
+// The same with keys typed right behind Enter, in one burst with it, as a
+// laggy link delivers them: the next answer's copy waits until the prompt in
+// front of it is on the terminal, instead of landing where the last answer
+// stood. Also at the bottom of the screen, where the prompts scroll.
+TEST(TerminalSession, a_session_kept_with_tee_stays_in_step_with_keys_that_come_with_enter) {
+    TempFile log;
+    PtySession s = start_session("/bin/sh", {"-c", "\"$0\" | tee \"$1\"", LPDA_BINARY, log.path}, 25, 80);
+    auto log_ends_in = [&](const std::string& tail) {
+        return [&log, tail](const VtermScreen&) {
+            const std::string logged = log.read();
+            return logged.size() >= tail.size() && logged.compare(logged.size() - tail.size(), tail.size(), tail) == 0;
+        };
+    };
+    auto screen_as_logged = [&] {
+        VtermScreen as_logged = create_vterm_screen(25, 80);
+        feed(as_logged, log.read());
+        return screen_dump(as_logged);
+    };
+    ASSERT_TRUE(read_until(s, log_ends_in(lowest_prompt)));
+    read_for(s, 50);
+    ASSERT_TRUE(send(s, "14\r3"));
+    ASSERT_TRUE(read_until(s, log_ends_in(highest_prompt)));
+    read_for(s, 50);
+    ASSERT_TRUE(send(s, "0\r\r\r"));
+    ASSERT_TRUE(read_until(s, log_ends_in(menu_calculate)));
+    read_for(s, 50);
+    EXPECT_EQ(screen_dump(s.screen), screen_as_logged());
+    // The schedule fills the screen: the next prompts stand on its last row.
+    ASSERT_TRUE(send(s, "\rt"));
+    ASSERT_TRUE(read_until(s, [&](const VtermScreen& v) { return row_text(v, 25) == pad(menu_calculate + "t"); }));
+    ASSERT_TRUE(send(s, "\r.8"));
+    ASSERT_TRUE(read_until(s, [&](const VtermScreen& v) { return row_text(v, 25) == pad(tau_prompt + ".8"); }));
+    ASSERT_TRUE(send(s, "5\r"));
+    ASSERT_TRUE(read_until(s, log_ends_in(menu_calculate)));
+    read_for(s, 50);
+    EXPECT_EQ(screen_dump(s.screen), screen_as_logged());
+    EXPECT_NE(log.read().find(tau_prompt + ".85\r\n"), std::string::npos);
+    ASSERT_TRUE(send(s, "\x03"));
+    EXPECT_EQ(read_until_exit(s), 0);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ void put_text_char(LineEdit& e, unsigned char ch) {
 void open_view(LineEdit& e) {
     Console& c = console();
     if (c.destination == Destination::terminal) e.view = AnswerView::screen;
-    else e.view = host_streams().stdin_console ? AnswerView::stream_terminal : AnswerView::none;
+    else e.view = keys_from_terminal(host_streams()) ? AnswerView::stream_terminal : AnswerView::none;
     if (e.view == AnswerView::screen) {
         SingleUpdate batch;
         if (c.col >= pending_wrap_column) new_line();

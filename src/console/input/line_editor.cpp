@@ -31,10 +31,15 @@ void put_collected(LineEdit& e) {
 
 }  // namespace
 
+bool answer_shown_by_terminal() {
+    const HostStreams& io = host_streams();
+    return io.line_mode_keys && io.plain_output;
+}
+
 std::string edit_line() {
     LineEdit e;
     open_view(e);
-    const bool keys_from_terminal = host_streams().stdin_console;
+    const bool keys_typed = keys_from_terminal(host_streams());
 
     for (;;) {
         const std::optional<Key> key = read_key();
@@ -46,8 +51,8 @@ std::string edit_line() {
         const KeyMeaning meaning = key_meaning(*key);
         if (meaning.action == EditAction::put_character) {
             e.collected.push_back(static_cast<char>(key->code));
-            const bool more_waiting = keys_from_terminal && key_waiting();
-            if (e.collected.size() >= group_limit || (keys_from_terminal && !more_waiting)) put_collected(e);
+            const bool more_waiting = keys_typed && key_waiting();
+            if (e.collected.size() >= group_limit || (keys_typed && !more_waiting)) put_collected(e);
             continue;
         }
         put_collected(e);
@@ -67,8 +72,9 @@ std::string edit_line() {
         show_insert_mode(e);
     }
 
-    // A redirected output gets the answer once, when it is complete.
-    if (console().destination == Destination::stream) put_text(e.text);
+    // A redirected output gets the answer once, when it is complete; a
+    // terminal in its line mode has shown it already, as it was typed.
+    if (console().destination == Destination::stream && !answer_shown_by_terminal()) put_text(e.text);
     return e.text;
 }
 

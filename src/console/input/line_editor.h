@@ -10,6 +10,11 @@
 
 namespace lpda {
 
+// Whether the terminal that output goes to has shown each answer and its line
+// end itself (TERM=dumb, keys read in its line mode, with its echo): the
+// output then has them already.
+bool answer_shown_by_terminal();
+
 // Returns the typed text on Enter. Does not return on a break key (it throws
 // a BreakKey) nor at the end of a redirected input (error 62).
 std::string edit_line();

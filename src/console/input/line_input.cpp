@@ -21,8 +21,10 @@ std::string read_answer(std::string_view input_prompt, bool question_mark) {
     std::string answer = edit_line();
     // The answer's row is finished here. With a redirected output and a
     // terminal keyboard the view of the answer has moved on already (see
-    // stream_answer_view.h).
-    new_line();
+    // stream_answer_view.h); a terminal in its line mode has ended the row
+    // itself with its echo of Enter.
+    if (answer_shown_by_terminal()) console().stream_col = 1;
+    else new_line();
     return answer;
 }
 

@@ -15,7 +15,11 @@
 // Where the stream may be shown on the terminal (it is a pipe or a socket,
 // `lpda | tee log`), the view takes its copy away on Enter, before the answer
 // goes to the stream, so that the terminal then shows each prompt once with
-// its answer, exactly as the log. Where it cannot be (a file), the view keeps
+// its answer, exactly as the log; and it draws a new answer's first copy only
+// once the prompt in front of it is on the terminal (the reader has taken the
+// stream, and the terminal's report of its cursor, asked after that, shows it
+// where the answer starts), so that keys typed right behind Enter do not land
+// where the last answer stood. Where it cannot be (a file), the view keeps
 // each answer on a row of its own.
 #pragma once
 

@@ -7,6 +7,10 @@
 // quirks handled here: rxvt ends its modified keys with '$', '^' or '@'
 // instead of '~', and the Linux console sends F1..F5 as ESC [ [ A..E.
 //
+// Keys named by their character code (xterm's modifyOtherKeys, the CSI u
+// form) are decoded too, so that Ctrl-C is the break key whatever the
+// terminal was left in; and Alt with a character (ESC before it) is one key.
+//
 // The decoder is stateless: the caller keeps the bytes it has read, calls
 // again with more of them while the answer is `incomplete`, and drops
 // `consumed` bytes once a key is complete.
@@ -120,29 +124,40 @@ std::optional<Key> find_numbered(int number) {
     return std::nullopt;
 }
 
-// The editor knows Ctrl only with Left, Right, Home, End and PgDn. Every
-// other key keeps its own meaning under any modifier, as it does with
-// Shift and Alt (Ctrl-Up still beeps as Up does).
-Key with_modifier(Key key, int modifier) {
-    // xterm's modifier parameter is 1 + a bit set: 1 Shift, 2 Alt,
-    // 4 Ctrl, 8 Meta. 0 and an omitted parameter both mean "none".
-    const bool ctrl = modifier > 1 && ((modifier - 1) & 4) != 0;
-    if (!ctrl) return key;
-    switch (key.kind) {
-        case KeyKind::left: return special(KeyKind::ctrl_left);
-        case KeyKind::right: return special(KeyKind::ctrl_right);
-        case KeyKind::home: return special(KeyKind::ctrl_home);
-        case KeyKind::end: return special(KeyKind::ctrl_end);
-        case KeyKind::page_down: return special(KeyKind::ctrl_page_down);
-        default: return key;
+// The bits of xterm's modifier parameter (1 + a bit set: 1 Shift, 2 Alt,
+// 4 Ctrl, 8 Meta; Shift changes no key of the editor's). 0 and an omitted
+// parameter both mean "none".
+constexpr int alt_bit = 2;
+constexpr int ctrl_bit = 4;
+constexpr int meta_bit = 8;
+int modifier_bits(int modifier) { return modifier > 1 ? modifier - 1 : 0; }
+
+// A key named by its character code and modifiers: xterm's modifyOtherKeys
+// (CSI 27 ; m ; code ~) and the CSI u form (CSI code ; m u), which some
+// terminals send for Ctrl-letter keys instead of the control code. Ctrl with
+// a letter (or @ [ \ ] ^ _) is that control code, so that Ctrl-C is the break
+// key in either form; Enter, Tab, Backspace and Esc keep their meaning under
+// any modifier; Alt or Meta with a character is no key of the editor's, as
+// ESC before it is not; with Shift alone or nothing, it is the character.
+Key other_key(int code, int modifier) {
+    const int bits = modifier_bits(modifier);
+    if (code < 32) return character(code);
+    if (code == del) return character(8);
+    if ((bits & (alt_bit | meta_bit)) != 0) return unknown_key;
+    if ((bits & ctrl_bit) != 0) {
+        const bool letter = (code >= 'a' && code <= 'z') || (code >= '@' && code <= '_');
+        return letter ? character(code & 0x1F) : unknown_key;
     }
+    if (code < 0x80) return character(code);
+    const int cp437 = cp437_code_of(static_cast<char32_t>(code));
+    return cp437 < 0 ? unknown_key : character(cp437);
 }
 
-// Up to two numeric parameters, "n" or "n;m". An empty field counts as 0,
-// the default. Anything else (private markers such as '?', a third field,
-// ':' sub-parameters) is not a key the editor knows.
+// Up to three numeric parameters, "n", "n;m" or "n;m;k". An empty field
+// counts as 0, the default. Anything else (private markers such as '?', a
+// fourth field, ':' sub-parameters) is not a key the editor knows.
 struct Numbers {
-    std::array<int, 2> value{};
+    std::array<int, 3> value{};
     int count = 0;
 };
 
@@ -153,7 +168,7 @@ std::optional<Numbers> parse_numbers(std::string_view params) {
     for (const char c : params) {
         const auto b = static_cast<unsigned char>(c);
         if (b == ';') {
-            if (numbers.count == 2) return std::nullopt;
+            if (numbers.count == 3) return std::nullopt;
             ++numbers.count;
         } else if (is_digit(b)) {
             int& v = numbers.value[numbers.count - 1];
@@ -254,6 +269,11 @@ Key interpret(const Sequence& seq, bool csi) {
     if (!numbers) return unknown_key;
     const auto& n = numbers->value;
 
+    // A key named by its character: CSI 27 ; m ; code ~ and CSI code ; m u.
+    if (csi && seq.final == '~' && numbers->count == 3) return n[0] == 27 ? other_key(n[2], n[1]) : unknown_key;
+    if (csi && seq.final == 'u') return numbers->count == 0 ? unknown_key : other_key(n[0], n[1]);
+    if (numbers->count == 3) return unknown_key;
+
     // The ~ family and rxvt's endings: the key's number first. rxvt puts
     // the modifier into the ending: '$' Shift, '^' Ctrl, '@' Ctrl-Shift.
     if (csi) {
@@ -327,9 +347,38 @@ KeyDecode decode_utf8(std::string_view bytes, bool more_may_follow) {
     return {Status::complete, code < 0 ? unknown_key : character(code), length};
 }
 
+// The longest of the terminal description's sequences at the start of the
+// bytes, or, while more may follow, the wait for a longer one they begin.
+std::optional<KeyDecode> listed_key(std::string_view bytes, bool more_may_follow, const TerminalKeys& keys) {
+    const KeySequence* found = nullptr;
+    bool longer_may_come = false;
+    for (const KeySequence& k : keys) {
+        if (k.bytes.size() > bytes.size()) {
+            longer_may_come = longer_may_come || k.bytes.starts_with(bytes);
+        } else if (bytes.starts_with(k.bytes) && (!found || k.bytes.size() > found->bytes.size())) {
+            found = &k;
+        }
+    }
+    if (longer_may_come && more_may_follow) return KeyDecode{KeyDecode::Status::incomplete, unknown_key, 0};
+    if (found) return KeyDecode{KeyDecode::Status::complete, found->key, found->bytes.size()};
+    return std::nullopt;
+}
+
 }  // namespace
 
-KeyDecode decode_key(std::string_view bytes, bool more_may_follow, bool utf8) {
+Key with_modifier(Key key, int modifier) {
+    if ((modifier_bits(modifier) & ctrl_bit) == 0) return key;
+    switch (key.kind) {
+        case KeyKind::left: return special(KeyKind::ctrl_left);
+        case KeyKind::right: return special(KeyKind::ctrl_right);
+        case KeyKind::home: return special(KeyKind::ctrl_home);
+        case KeyKind::end: return special(KeyKind::ctrl_end);
+        case KeyKind::page_down: return special(KeyKind::ctrl_page_down);
+        default: return key;
+    }
+}
+
+KeyDecode decode_key(std::string_view bytes, bool more_may_follow, bool utf8, const TerminalKeys* keys) {
     using Status = KeyDecode::Status;
     const auto first = static_cast<unsigned char>(bytes[0]);
     if (utf8 && first >= 0x80) return decode_utf8(bytes, more_may_follow);
@@ -337,14 +386,27 @@ KeyDecode decode_key(std::string_view bytes, bool more_may_follow, bool utf8) {
     if (first == del) return {Status::complete, character(8), 1};
     if (first != esc) return {Status::complete, character(first), 1};
 
+    if (keys && !keys->empty()) {
+        if (const std::optional<KeyDecode> listed = listed_key(bytes, more_may_follow, *keys)) return *listed;
+    }
     if (bytes.size() == 1) {
         if (more_may_follow) return {Status::incomplete, unknown_key, 0};
         return {Status::complete, character(esc), 1};
     }
     const bool csi = bytes[1] == '[';
-    // ESC before anything else is the Esc key; the byte after it (Alt
-    // sends ESC in front of a key) is decoded on its own next time.
-    if (!csi && bytes[1] != 'O') return {Status::complete, character(esc), 1};
+    if (!csi && bytes[1] != 'O') {
+        // A second ESC starts a key of its own (Esc pressed twice), and so
+        // does every control key but Backspace (Esc, then Enter or Ctrl-U
+        // typed quickly; the break key is never taken into another key).
+        // Alt-Backspace, which deletes a word in a shell, must not delete.
+        const auto next = static_cast<unsigned char>(bytes[1]);
+        if (next == esc || (next < 32 && next != 8)) return {Status::complete, character(esc), 1};
+        // Alt with a key: ESC and the key's bytes, one key the editor has no
+        // action for.
+        const KeyDecode with_alt = decode_key(bytes.substr(1), more_may_follow, utf8);
+        if (with_alt.status == Status::incomplete) return with_alt;
+        return {Status::complete, unknown_key, 1 + with_alt.consumed};
+    }
 
     const Sequence seq = scan_sequence(bytes);
     switch (seq.ending) {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace lpda {
 
@@ -35,6 +37,13 @@ struct Key {
     friend bool operator==(const Key&, const Key&) = default;
 };
 
+// One key that the terminal description lists, and its bytes.
+struct KeySequence {
+    std::string bytes;
+    Key key;
+};
+using TerminalKeys = std::vector<KeySequence>;
+
 struct KeyDecode {
     enum class Status { complete, incomplete };
     Status status;
@@ -52,6 +61,21 @@ struct KeyDecode {
 // all its bytes are there: a character that code page 437 has is that
 // code (e acute is 130), any other, and a malformed sequence, is an unknown
 // key. Without it every byte is the character of its own code.
-KeyDecode decode_key(std::string_view bytes, bool more_may_follow, bool utf8 = false);
+//
+// `keys` are the sequences the terminal description lists; one of them at
+// the start of the bytes is its key (the longest, where one is the start of
+// another), before the forms every terminal shares are tried.
+//
+// ESC in front of a character or Backspace (Alt held with it) is one key,
+// which the editor has no action for (unknown); ESC before a second ESC or
+// before another control key is the Esc key alone.
+KeyDecode decode_key(std::string_view bytes, bool more_may_follow, bool utf8 = false,
+                     const TerminalKeys* keys = nullptr);
+
+// `key` with xterm's modifier number (1 + a bit set: 1 Shift, 2 Alt, 4 Ctrl,
+// 8 Meta; 0 and 1 mean none): the editor knows Ctrl only with Left, Right,
+// Home, End and PgDn, and every other key keeps its own meaning under any
+// modifier.
+Key with_modifier(Key key, int modifier);
 
 }  // namespace lpda

@@ -1,8 +1,10 @@
 // Reading keys: bytes from the host, decoded into keys on a terminal.
 #include "console/keys/keyboard.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "console/terminal/host.h"
 #include "console/terminal/output.h"
@@ -11,8 +13,10 @@ namespace lpda {
 
 namespace {
 
-std::string pending;       // bytes read from a terminal, not yet decoded
-bool last_was_cr = false;  // redirected input: the previous byte was CR
+std::string pending;         // bytes read from a terminal, not yet decoded
+bool last_was_cr = false;    // redirected input: the previous byte was CR
+TerminalKeys listed_keys;    // the keys of the terminal description
+bool reports_cursor = true;  // the terminal answers ESC [ 6 n
 
 // How long the rest of an escape sequence may take to arrive before the bytes
 // are taken as they stand (a lone ESC is then the Esc key). Over a network
@@ -36,10 +40,14 @@ int sequence_wait_ms() {
     return wait;
 }
 
+constexpr Key ctrl_c{KeyKind::character, 3};
+
 std::optional<Key> read_redirected() {
     for (;;) {
         unsigned char b = 0;
-        if (read_byte(b, -1) != ReadResult::byte) return std::nullopt;
+        const ReadResult r = read_byte(b, -1);
+        if (r == ReadResult::break_key) return ctrl_c;
+        if (r != ReadResult::byte) return std::nullopt;
         const bool after_cr = last_was_cr;
         last_was_cr = b == 13;
         if (b == 10) {
@@ -54,19 +62,22 @@ std::optional<Key> read_terminal() {
     for (;;) {
         if (pending.empty()) {
             unsigned char b = 0;
-            if (read_byte(b, -1) != ReadResult::byte) return std::nullopt;
+            const ReadResult r = read_byte(b, -1);
+            if (r == ReadResult::break_key) return ctrl_c;
+            if (r != ReadResult::byte) return std::nullopt;
             pending.push_back(static_cast<char>(b));
         }
-        KeyDecode d = decode_key(pending, true, host_streams().utf8_keys);
+        const bool utf8 = host_streams().utf8_keys;
+        KeyDecode d = decode_key(pending, true, utf8, &listed_keys);
         while (d.status == KeyDecode::Status::incomplete) {
             unsigned char b = 0;
             const ReadResult r = read_byte(b, sequence_wait_ms());
             if (r != ReadResult::byte) {
-                d = decode_key(pending, false, host_streams().utf8_keys);
+                d = decode_key(pending, false, utf8, &listed_keys);
                 break;
             }
             pending.push_back(static_cast<char>(b));
-            d = decode_key(pending, true, host_streams().utf8_keys);
+            d = decode_key(pending, true, utf8, &listed_keys);
         }
         pending.erase(0, d.consumed == 0 ? 1 : d.consumed);
         return d.key;
@@ -77,11 +88,11 @@ std::optional<Key> read_terminal() {
 
 std::optional<Key> read_key() {
     flush_output();
-    return host_streams().stdin_console ? read_terminal() : read_redirected();
+    return keys_from_terminal(host_streams()) ? read_terminal() : read_redirected();
 }
 
 bool key_waiting() {
-    if (!host_streams().stdin_console) return false;
+    if (!keys_from_terminal(host_streams())) return false;
     return !pending.empty() || byte_waiting();
 }
 
@@ -92,14 +103,62 @@ void discard_keys() {
 }
 
 void wait_for_any_key() {
+    keys_one_at_a_time();
     discard_keys();
     (void)read_key();
     discard_keys();
 }
 
+namespace {
+
+// Up to five digits at `i` of the pending bytes, moving `i` behind them.
+bool take_number(std::size_t& i, int& n) {
+    const std::size_t first = i;
+    n = 0;
+    while (i < pending.size() && i - first < 5 && pending[i] >= '0' && pending[i] <= '9')
+        n = n * 10 + (pending[i++] - '0');
+    return i > first;
+}
+
+// A cursor position report, ESC [ row ; col R, anywhere among the pending
+// bytes: taken out of them.
+std::optional<CursorReport> take_cursor_report() {
+    for (std::size_t at = pending.find("\x1b["); at != std::string::npos; at = pending.find("\x1b[", at + 1)) {
+        std::size_t i = at + 2;
+        CursorReport report;
+        if (!take_number(i, report.row) || i >= pending.size() || pending[i++] != ';') continue;
+        if (!take_number(i, report.col) || i >= pending.size() || pending[i] != 'R') continue;
+        pending.erase(at, i + 1 - at);
+        return report;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<CursorReport> request_cursor_report(int timeout_ms) {
+    if (!reports_cursor || !host_streams().terminal_answers) return std::nullopt;
+    write_echo("\x1b[6n");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        if (const std::optional<CursorReport> report = take_cursor_report()) return report;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        unsigned char b = 0;
+        if (left <= 0 || read_byte(b, static_cast<int>(left)) != ReadResult::byte) break;
+        pending.push_back(static_cast<char>(b));
+    }
+    reports_cursor = false;
+    return std::nullopt;
+}
+
+void use_terminal_keys(TerminalKeys keys) { listed_keys = std::move(keys); }
+
 void reset_keyboard() {
     pending.clear();
     last_was_cr = false;
+    listed_keys.clear();
+    reports_cursor = true;
 }
 
 }  // namespace lpda

@@ -1,5 +1,6 @@
 // Keys for the line editor: decoded escape sequences from a terminal, or the
-// bytes of a redirected standard input taken one at a time.
+// bytes of a redirected standard input, or of a terminal read in its line mode
+// (TERM=dumb), taken one at a time.
 #pragma once
 
 #include <optional>
@@ -10,6 +11,9 @@ namespace lpda {
 
 // Reads one key, waiting for it; nothing once a redirected input has ended.
 // Whatever was printed is on the screen before the wait.
+//
+// A terminal in its line mode gives its lines as redirected input does, and
+// Ctrl-C (SIGINT there) as the Ctrl-C key.
 //
 // Redirected input has no escape sequences (27 is the Esc key and what follows
 // is ordinary text) and 127 is an ordinary character. Since a text file here
@@ -27,7 +31,23 @@ void discard_keys();
 // of any kind, and drops the rest of that key's bytes.
 void wait_for_any_key();
 
-// Forgets the bytes read but not yet decoded (for in-process runs).
+// Where the terminal's cursor stands, as the terminal itself reports it (its
+// answer to ESC [ 6 n, sent to the terminal that shows the edited answer):
+// rows and columns from 1. The keys typed meanwhile are kept for read_key.
+// None when no answer comes within `timeout_ms`; a terminal that has once
+// not answered is not asked again.
+struct CursorReport {
+    int row = 0;
+    int col = 0;
+};
+std::optional<CursorReport> request_cursor_report(int timeout_ms);
+
+// The keys the terminal description lists, decoded before the forms every
+// terminal shares (see terminal_keys.h).
+void use_terminal_keys(TerminalKeys keys);
+
+// Forgets the bytes read but not yet decoded and the terminal's listed keys
+// (for in-process runs).
 void reset_keyboard();
 
 }  // namespace lpda

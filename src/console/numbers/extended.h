@@ -20,8 +20,14 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 namespace lpda {
+
+// The build stops at configure time on a machine without it (CMakeLists.txt);
+// this holds a build made some other way to the same.
+static_assert(std::numeric_limits<long double>::digits == 64 && std::numeric_limits<long double>::max_exponent == 16384,
+              "the checked arithmetic needs long double in the x87 80-bit extended format");
 
 struct Extended {
     long double v = 0.0L;

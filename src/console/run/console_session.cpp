@@ -7,6 +7,7 @@
 #include "console/errors/run_error.h"
 #include "console/input/stream_answer_view.h"
 #include "console/keys/keyboard.h"
+#include "console/keys/terminal_keys.h"
 #include "console/screen/output_batch.h"
 #include "console/screen/screen.h"
 #include "console/screen/transport.h"
@@ -35,9 +36,25 @@ void start_renderer(int rows, int cols, bool utf8, bool linux_console, bool back
     write_terminal(bytes);
 }
 
-bool term_is_linux_console() {
-    const char* term = std::getenv("TERM");
-    return term && std::strcmp(term, "linux") == 0;
+bool term_is_linux_console(const char* term) { return term && std::strcmp(term, "linux") == 0; }
+
+// Keys typed at a terminal: its description's keys are decoded, and its
+// keypad is switched to send them (smkx, put back by rmkx at every end).
+// Both switches are kept only when both fit.
+void use_keys_of_description() {
+    use_terminal_keys(terminal_keys_from_description());
+    KnownTerminal& v = transport().known;
+    const std::string on = terminal_string("smkx");
+    const std::string off = terminal_string("rmkx");
+    if (on.size() >= KnownTerminal::keypad_switch_size || off.size() >= KnownTerminal::keypad_switch_size) return;
+    on.copy(v.keypad_transmit, on.size());
+    off.copy(v.keypad_local, off.size());
+}
+
+// Where the keys come from a terminal that output does not go to (standard
+// output redirected), its keypad is switched there.
+void switch_echo_keypad(const char* sequence) {
+    if (keys_from_terminal(host_streams()) && console().destination == Destination::stream) write_echo(sequence);
 }
 
 }  // namespace
@@ -61,13 +78,18 @@ void start_console() {
     install_signal_handlers();
     set_interrupt_hook(redraw_when_asked);
     const HostStreams& io = host_streams();
-    reset_console(io.stdout_console ? Destination::terminal : Destination::stream);
-    if (io.stdout_console) {
+    const char* term = std::getenv("TERM");
+    if (io.stdin_console || io.stdout_console) load_terminal_description(term);
+    if (keys_from_terminal(io)) use_keys_of_description();
+    reset_console(screen_on_terminal(io) ? Destination::terminal : Destination::stream);
+    if (screen_on_terminal(io)) {
         int rows = 0;
         int cols = 0;
         terminal_size(rows, cols);
-        start_renderer(rows, cols, locale_is_utf8(), term_is_linux_console(), terminal_has_background_colour_erase());
+        start_renderer(rows, cols, locale_is_utf8(), term_is_linux_console(term),
+                       terminal_has_background_colour_erase());
     }
+    switch_echo_keypad(transport().known.keypad_transmit);
     start_output();
 }
 
@@ -82,9 +104,12 @@ void start_in_memory_console(const InMemoryConsole& setup) {
                           .echo_output = setup.echo_output,
                           .utf8_keys = setup.utf8_keys,
                           .stream_may_be_shown = setup.stream_may_be_shown,
-                          .input_ends_after_characters = setup.input_ends_after_characters});
-    reset_console(setup.stdout_console ? Destination::terminal : Destination::stream);
-    if (setup.stdout_console) start_renderer(setup.rows, setup.cols, true, false, setup.background_colour_erase);
+                          .input_ends_after_characters = setup.input_ends_after_characters,
+                          .dumb_terminal = setup.dumb_terminal});
+    reset_console(screen_on_terminal(host_streams()) ? Destination::terminal : Destination::stream);
+    if (screen_on_terminal(host_streams()))
+        start_renderer(setup.rows, setup.cols, true, false, setup.background_colour_erase);
+    switch_echo_keypad(transport().known.keypad_transmit);
     start_output();
 }
 
@@ -98,7 +123,10 @@ void stop_console() {
         write_terminal(bytes);
     } else if (host_streams().stdin_console) {
         echo_finish();
+        switch_echo_keypad(transport().known.keypad_local);
     }
+    if (const int failure = stream_write_failure())
+        write_diagnostic(std::string("lpda: standard output: ") + std::strerror(failure));
     end_host();
     stop_output();
 }

@@ -26,11 +26,17 @@ struct InMemoryConsole {
     bool background_colour_erase = true;          // the terminal's bce flag
     bool stream_may_be_shown = false;             // output to a pipe that tee may show
     std::size_t input_ends_after_characters = 0;  // see InMemoryHost
+    // TERM=dumb: standard output on the terminal gets the plain transcript,
+    // keys from it come in its line mode (the scripted input then stands for
+    // the lines it gives, byte 3 for Ctrl-C's SIGINT).
+    bool dumb_terminal = false;
 };
 void start_in_memory_console(const InMemoryConsole& setup);
 
 // Puts back what start changed: colours, cursor shape and visibility, scroll
 // region, terminal settings. Output after it is dropped. Safe to call twice.
+// Where a write of the output stream failed during the run, one line on
+// standard error says so ("lpda: standard output: No space left on device").
 void stop_console();
 
 // Draws the whole screen again from the cells (after a resize or a stop).

@@ -98,6 +98,7 @@ int end_program(int status) {
         new_line();
     }
     stop_console();
+    if (stream_write_failure() != 0) return exit_output_failed;
     return status & 0xFF;
 }
 

@@ -13,6 +13,10 @@
 
 namespace lpda {
 
+// The exit status of a run whose output stream could not all be written (a
+// full disk, an I/O error), whatever ended it: the output is incomplete.
+inline constexpr int exit_output_failed = 1;
+
 // Runs `body` (the dialog, or a part of it) until a run-time error or a break
 // key ends the run; gives the exit status. Should `body` return, the run is
 // stopped and 0 given.
@@ -25,7 +29,8 @@ int end_by_error(int code);
 int end_by_break();
 
 // The final key prompt where the run was interactive, then the console
-// stopped; gives `status` as the exit status (its low 8 bits).
+// stopped; gives `status` as the exit status (its low 8 bits), or
+// exit_output_failed where a write of the output stream failed.
 int end_program(int status);
 
 }  // namespace lpda

@@ -3,6 +3,8 @@
 // renderer keeps it as it writes, so that it sends only what changes.
 #pragma once
 
+#include <cstddef>
+
 #include "console/screen/cells.h"
 
 namespace lpda {
@@ -16,6 +18,12 @@ struct KnownTerminal {
     // it does not (or is not known to), erasing is done in the terminal's
     // default colours and every blank the screen shows is written out.
     bool background_colour_erase = true;
+    // The terminal description's switch of the keypad to the keys it lists
+    // (smkx) and back (rmkx); empty where it has none. Kept in place, not in
+    // strings, so that a signal handler can send them.
+    static constexpr std::size_t keypad_switch_size = 32;
+    char keypad_transmit[keypad_switch_size] = {};
+    char keypad_local[keypad_switch_size] = {};
 
     ScreenCells shown{};       // what the terminal shows of the screen
     bool shown_valid = false;  // false: repaint everything

@@ -15,18 +15,31 @@ void default_size(int& rows, int& cols) {
     cols = 80;
 }
 int default_columns() { return 80; }
+bool nothing_left(int) { return true; }
 
-constexpr Host no_host{write_nowhere, write_nowhere, write_nowhere,   no_input, nothing_waiting,
-                       nothing,       default_size,  default_columns, nothing};
+constexpr Host no_host{.write_terminal = write_nowhere,
+                       .write_stream = write_nowhere,
+                       .write_echo = write_nowhere,
+                       .read_byte = no_input,
+                       .byte_waiting = nothing_waiting,
+                       .discard_typeahead = nothing,
+                       .keys_one_at_a_time = nothing,
+                       .terminal_size = default_size,
+                       .echo_columns = default_columns,
+                       .wait_stream_taken = nothing_left,
+                       .write_diagnostic = write_nowhere,
+                       .end = nothing};
 
 Host current = no_host;
 HostStreams streams;
+int first_stream_failure = 0;
 
 }  // namespace
 
 void use_host(const Host& host, const HostStreams& found) {
     current = host;
     streams = found;
+    first_stream_failure = 0;
 }
 
 const HostStreams& host_streams() { return streams; }
@@ -37,8 +50,17 @@ void write_echo(std::string_view bytes) { current.write_echo(bytes); }
 ReadResult read_byte(unsigned char& b, int timeout_ms) { return current.read_byte(b, timeout_ms); }
 bool byte_waiting() { return current.byte_waiting(); }
 void discard_typeahead() { current.discard_typeahead(); }
+void keys_one_at_a_time() { current.keys_one_at_a_time(); }
 void terminal_size(int& rows, int& cols) { current.terminal_size(rows, cols); }
 int echo_columns() { return current.echo_columns(); }
+bool wait_stream_taken(int timeout_ms) { return current.wait_stream_taken(timeout_ms); }
+void write_diagnostic(std::string_view line) { current.write_diagnostic(line); }
+
+void note_stream_write_failure(int error_number) {
+    if (first_stream_failure == 0) first_stream_failure = error_number;
+}
+
+int stream_write_failure() { return first_stream_failure; }
 
 void end_host() {
     const Host ending = current;

@@ -46,10 +46,29 @@ void terminal_size(int& rows, int& cols) {
 
 int echo_columns() { return 80; }
 
+// The strings take everything at once.
+bool all_taken(int) { return true; }
+
+// A scripted input is a key at a time already.
+void one_at_a_time() {}
+
+// An in-memory run's writes never fail, so it has nothing to report.
+void no_diagnostic(std::string_view) {}
+
 void end() {}
 
-constexpr Host in_memory_host{append_output,     append_output, append_echo,  read_byte, byte_waiting,
-                              discard_typeahead, terminal_size, echo_columns, end};
+constexpr Host in_memory_host{.write_terminal = append_output,
+                              .write_stream = append_output,
+                              .write_echo = append_echo,
+                              .read_byte = read_byte,
+                              .byte_waiting = byte_waiting,
+                              .discard_typeahead = discard_typeahead,
+                              .keys_one_at_a_time = one_at_a_time,
+                              .terminal_size = terminal_size,
+                              .echo_columns = echo_columns,
+                              .wait_stream_taken = all_taken,
+                              .write_diagnostic = no_diagnostic,
+                              .end = end};
 
 }  // namespace
 
@@ -59,7 +78,9 @@ void start_in_memory_host(const InMemoryHost& host_setup) {
     use_host(in_memory_host, {.stdin_console = setup.stdin_console,
                               .stdout_console = setup.stdout_console,
                               .stream_may_be_shown = setup.stream_may_be_shown,
-                              .utf8_keys = setup.stdin_console && setup.utf8_keys});
+                              .utf8_keys = setup.stdin_console && setup.utf8_keys && !setup.dumb_terminal,
+                              .plain_output = setup.stdout_console && setup.dumb_terminal,
+                              .line_mode_keys = setup.stdin_console && setup.dumb_terminal});
 }
 
 }  // namespace lpda

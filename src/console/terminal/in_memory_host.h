@@ -24,6 +24,7 @@ struct InMemoryHost {
     // work of a run that a few keys can make long, such as a schedule of
     // thousands of rows shown again and again).
     std::size_t input_ends_after_characters = 0;
+    bool dumb_terminal = false;  // TERM=dumb: plain output, keys in line mode
 };
 
 // Makes this the host in use; `setup`'s strings must outlive the run.

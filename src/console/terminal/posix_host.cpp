@@ -9,12 +9,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string_view>
 
 #include "console/terminal/host.h"
 #include "console/terminal/locale_charset.h"
 #include "console/terminal/raw_mode.h"
 #include "console/terminal/signals.h"
+#include "console/terminal/terminal_description.h"
 #include "console/terminal/wake_pipe.h"
 
 namespace lpda {
@@ -28,6 +30,8 @@ constexpr int out_fd = 1;
 int echo_fd = -1;
 bool stdin_console = false;
 bool stdout_console = false;
+bool line_mode_keys = false;
+bool stream_is_socket = false;
 InterruptHook interrupt_hook = nullptr;
 
 void interrupted() {
@@ -35,9 +39,10 @@ void interrupted() {
 }
 
 // Writes every byte, over short writes and EINTR; with `retry`, also waits out
-// a full terminal (EAGAIN). Any other failure is ignored. Async-signal-safe
-// (write and poll only), so that the signal handlers write the same way.
-void write_all(int fd, std::string_view bytes, bool retry) {
+// a full terminal (EAGAIN). Gives the error number of a failure that stopped
+// it, 0 when every byte went. Async-signal-safe (write and poll only), so
+// that the signal handlers write the same way.
+int write_all(int fd, std::string_view bytes, bool retry) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -51,25 +56,35 @@ void write_all(int fd, std::string_view bytes, bool retry) {
             ::poll(&p, 1, 100);
             continue;
         }
-        return;  // a failed write is ignored
+        return n < 0 ? errno : EIO;  // a write of nothing counts as failed
     }
+    return 0;
 }
 
-void write_terminal(std::string_view bytes) { write_all(out_fd, bytes, true); }
+// A terminal's failed write is left to the hang-up that comes with it.
+void write_terminal(std::string_view bytes) { (void)write_all(out_fd, bytes, true); }
 
 void write_stream(std::string_view bytes) {
     stream_write_begins();
-    write_all(out_fd, bytes, false);
+    const int failure = write_all(out_fd, bytes, false);
+    if (failure == EPIPE) end_by_closed_output();
+    if (failure != 0) note_stream_write_failure(failure);
     stream_write_ends();
 }
 
+void write_diagnostic(std::string_view line) {
+    (void)write_all(2, line, true);
+    (void)write_all(2, "\n", true);
+}
+
 void write_echo(std::string_view bytes) {
-    if (echo_fd >= 0) write_all(echo_fd, bytes, true);
+    if (echo_fd >= 0) (void)write_all(echo_fd, bytes, true);
 }
 
 ReadResult read_byte(unsigned char& b, int timeout_ms) {
     const int wake_fd = wake_pipe_fd();
     for (;;) {
+        if (take_break_request()) return ReadResult::break_key;
         pollfd p[2] = {{in_fd, POLLIN, 0}, {wake_fd, POLLIN, 0}};
         const int r = ::poll(p, wake_fd >= 0 ? 2 : 1, timeout_ms);
         if (r < 0 && errno == EINTR) {
@@ -106,6 +121,10 @@ void discard_typeahead() {
     if (stdin_console) tcflush(in_fd, TCIFLUSH);
 }
 
+void keys_one_at_a_time() {
+    if (line_mode_keys) enter_key_mode(in_fd);
+}
+
 // 0x0 counts as 80x25.
 void terminal_size(int& rows, int& cols) {
     rows = 25;
@@ -124,6 +143,25 @@ int echo_columns() {
     return 80;
 }
 
+// The bytes written to the stream that its reader has not taken: a pipe's
+// content (FIONREAD counts it at either end), a socket's unread send queue
+// (TIOCOUTQ); -1 where it cannot be known.
+int stream_unread() {
+    int n = 0;
+    if (::ioctl(out_fd, stream_is_socket ? TIOCOUTQ : FIONREAD, &n) != 0) return -1;
+    return n;
+}
+
+bool wait_stream_taken(int timeout_ms) {
+    constexpr int step_ms = 1;
+    for (int waited = 0;; waited += step_ms) {
+        const int unread = stream_unread();
+        if (unread <= 0) return unread == 0;
+        if (waited >= timeout_ms) return false;
+        ::poll(nullptr, 0, step_ms);
+    }
+}
+
 void end() {
     leave_raw_mode();
     if (echo_fd >= 0) {
@@ -132,8 +170,18 @@ void end() {
     }
 }
 
-constexpr Host posix_host{write_terminal,    write_stream,  write_echo,   read_byte, byte_waiting,
-                          discard_typeahead, terminal_size, echo_columns, end};
+constexpr Host posix_host{.write_terminal = write_terminal,
+                          .write_stream = write_stream,
+                          .write_echo = write_echo,
+                          .read_byte = read_byte,
+                          .byte_waiting = byte_waiting,
+                          .discard_typeahead = discard_typeahead,
+                          .keys_one_at_a_time = keys_one_at_a_time,
+                          .terminal_size = terminal_size,
+                          .echo_columns = echo_columns,
+                          .wait_stream_taken = wait_stream_taken,
+                          .write_diagnostic = write_diagnostic,
+                          .end = end};
 
 }  // namespace
 
@@ -141,21 +189,34 @@ void start_posix_host() {
     HostStreams streams;
     stdin_console = streams.stdin_console = ::isatty(in_fd) == 1;
     stdout_console = streams.stdout_console = ::isatty(out_fd) == 1;
-    streams.utf8_keys = stdin_console && locale_is_utf8();
+    const bool dumb = terminal_is_dumb(std::getenv("TERM"));
+    streams.plain_output = stdout_console && dumb;
+    line_mode_keys = streams.line_mode_keys = stdin_console && dumb;
+    streams.utf8_keys = stdin_console && !dumb && locale_is_utf8();
+    streams.terminal_answers = stdin_console && !dumb;
     open_wake_pipe();
-    if (stdin_console) enter_raw_mode(in_fd);
-    else if (stdout_console) enter_raw_mode(out_fd);
+    // A terminal read in its line mode keeps its settings.
+    if (stdin_console) {
+        if (!line_mode_keys) enter_raw_mode(in_fd);
+    } else if (stdout_console) {
+        enter_raw_mode(out_fd);
+    }
     if (!stdout_console && stdin_console) {
         echo_fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (echo_fd < 0) echo_fd = ::dup(in_fd);
         struct stat st {};
         streams.stream_may_be_shown = ::fstat(out_fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+        stream_is_socket = S_ISSOCK(st.st_mode);
     }
     use_host(posix_host, streams);
 }
 
 void set_interrupt_hook(InterruptHook hook) { interrupt_hook = hook; }
 
-void write_terminal_signal_safe(const char* bytes, std::size_t n) { write_all(out_fd, {bytes, n}, false); }
+void write_terminal_signal_safe(const char* bytes, std::size_t n) { (void)write_all(out_fd, {bytes, n}, false); }
+
+void write_echo_signal_safe(const char* bytes, std::size_t n) {
+    if (echo_fd >= 0) (void)write_all(echo_fd, {bytes, n}, false);
+}
 
 }  // namespace lpda

@@ -17,7 +17,10 @@ void start_posix_host();
 using InterruptHook = void (*)();
 void set_interrupt_hook(InterruptHook hook);
 
-// For the signal handlers: writes to standard output with write only.
+// For the signal handlers: writes to standard output, or to the terminal
+// that shows the edited answer while standard output is a stream, with
+// write only.
 void write_terminal_signal_safe(const char* bytes, std::size_t n);
+void write_echo_signal_safe(const char* bytes, std::size_t n);
 
 }  // namespace lpda

@@ -31,6 +31,18 @@ bool enter_raw_mode(int fd) {
     return true;
 }
 
+bool enter_key_mode(int fd) {
+    if (raw_fd >= 0 || tcgetattr(fd, &saved_settings) != 0) return false;
+    termios keys = saved_settings;
+    keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
+    keys.c_cc[VMIN] = 1;
+    keys.c_cc[VTIME] = 0;
+    if (tcsetattr(fd, TCSANOW, &keys) != 0) return false;
+    raw_settings = keys;
+    raw_fd = fd;
+    return true;
+}
+
 void leave_raw_mode() {
     if (raw_fd < 0) return;
     tcsetattr(raw_fd, TCSADRAIN, &saved_settings);

@@ -8,6 +8,11 @@ namespace lpda {
 // Gives whether it changed them.
 bool enter_raw_mode(int fd);
 
+// A terminal left in its line mode gives each key as it is typed, without
+// echo, its signal keys kept (Ctrl-C still arrives as SIGINT); its settings
+// are kept to put back as raw mode's are.
+bool enter_key_mode(int fd);
+
 // Puts back the kept settings, after what was written has been sent.
 void leave_raw_mode();
 

@@ -408,6 +408,18 @@ void render_start(KnownTerminal& v, std::string& out) {
     out += "\x1b[4l";     // insert mode off
     out += "\x1b[?6l";    // origin mode off
     out += "\x1b(B\x0f";  // ASCII in G0, G0 selected
+    // Modes another program may have left on, whose reports would arrive
+    // among the keys: the mouse's (its three kinds of tracking and the SGR
+    // form of the reports), bracketed paste, and xterm's modifyOtherKeys,
+    // which sends Ctrl-C as an escape sequence. The Linux console, which
+    // has no modifyOtherKeys, is not sent its reset.
+    out += "\x1b[?1000l";
+    out += "\x1b[?1002l";
+    out += "\x1b[?1003l";
+    out += "\x1b[?1006l";
+    out += "\x1b[?2004l";
+    if (!v.linux_console) out += "\x1b[>4m";
+    out += v.keypad_transmit;  // the keys of the terminal description
     out += "\x1b[?25l";
     v.cursor_visible = false;
     set_region(v, out);
@@ -473,7 +485,7 @@ void render_update(Transport& t, const Console& c, std::string& out) {
 
 void render_end(KnownTerminal& v, const Console& c, std::string& out) {
     char buf[128];
-    out.append(buf, render_end_signal_safe(v, c, buf, sizeof buf));
+    out.append(buf, render_end_signal_safe(v, c, EndPlace::where_left, buf, sizeof buf));
     v.region_set = false;
     v.cur_known = false;
     v.cursor_visible = true;
@@ -481,7 +493,22 @@ void render_end(KnownTerminal& v, const Console& c, std::string& out) {
     v.shape = -1;
 }
 
-std::size_t render_end_signal_safe(const KnownTerminal& v, const Console& c, char* buf, std::size_t capacity) {
+namespace {
+
+// The last of rows 1..24 that holds anything but blanks; 0 when none does
+// (row 25 is never written).
+int last_row_written(const Console& c) {
+    for (int r = text_window_rows; r >= 1; --r) {
+        for (const Cell& cell : c.cells[static_cast<std::size_t>(r - 1)])
+            if (cell.ch != ' ') return r;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::size_t render_end_signal_safe(const KnownTerminal& v, const Console& c, EndPlace place, char* buf,
+                                   std::size_t capacity) {
     std::size_t n = 0;
     auto put = [&](const char* s) {
         while (*s && n < capacity) buf[n++] = *s++;
@@ -498,19 +525,34 @@ std::size_t render_end_signal_safe(const KnownTerminal& v, const Console& c, cha
     put("\x18");  // CAN: ends a sequence a signal may have cut short
     put("\x1b[0m");
     put(v.linux_console ? "\x1b[?0c" : "\x1b[0 q");
+    put(v.keypad_local);
     put("\x1b[r");
     const int vr = std::max(1, visible_rows(v));
-    const int trow = std::clamp(c.row - v.top + 1, 1, vr);
     const int vc = std::max(1, visible_cols(v));
-    const int tcol = std::clamp(std::min(c.col, screen_columns) - v.left + 1, 1, vc);
-    put("\x1b[");
-    put_int(trow);
-    put(";");
-    put_int(tcol);
-    put("H");
-    // The cursor in the pending-wrap column: the next character, the shell's
-    // prompt, goes on a new row and must not overwrite column 80.
-    if (c.col >= pending_wrap_column) put("\r\n");
+    auto put_cup = [&](int trow, int tcol) {
+        put("\x1b[");
+        put_int(trow);
+        put(";");
+        put_int(tcol);
+        put("H");
+    };
+    if (place == EndPlace::where_left) {
+        put_cup(std::clamp(c.row - v.top + 1, 1, vr), std::clamp(std::min(c.col, screen_columns) - v.left + 1, 1, vc));
+        // The cursor in the pending-wrap column: the next character, the
+        // shell's prompt, goes on a new row and must not overwrite column 80.
+        if (c.col >= pending_wrap_column) put("\r\n");
+    } else {
+        // Column 1 of the row below the last one written: from that row a
+        // new line, which scrolls where it is the terminal's last (the scroll
+        // region is reset already).
+        const int last = last_row_written(c) - v.top + 1;
+        if (last < 1) {
+            put_cup(1, 1);
+        } else {
+            put_cup(std::min(last, vr), 1);
+            put("\r\n");
+        }
+    }
     put("\x1b[?25h");
     return n;
 }

@@ -35,10 +35,18 @@
 //                           (2 underline, 4 half block, 0 default).
 //   At start, known modes without a reset: DECCKM off (ESC [ ? 1 l, normal
 //   cursor keys), DECKPNM (ESC >, numeric keypad), IRM off (ESC [ 4 l),
-//   DECOM off (ESC [ ? 6 l), G0 ASCII (ESC ( B) selected by SI. Each DEC mode
-//   is sent in its own sequence, since some terminals apply only the first of
-//   a combined one. There is no switch to the alternate screen: the screen
+//   DECOM off (ESC [ ? 6 l), G0 ASCII (ESC ( B) selected by SI; and modes
+//   another program may have left on, whose reports would come in among the
+//   keys: mouse tracking (ESC [ ? 1000 l, 1002, 1003, and the SGR report form
+//   1006), bracketed paste (ESC [ ? 2004 l) and xterm's modifyOtherKeys
+//   (ESC [ > 4 m, not on the Linux console, which lacks it). Each DEC mode is
+//   sent in its own sequence, since some terminals apply only the first of a
+//   combined one. There is no switch to the alternate screen: the screen
 //   keeps what it shows when the program ends.
+//   smkx / rmkx             the terminal description's switch of the keypad
+//                           to the keys it lists, sent at start after the
+//                           resets (ESC [ ? 1 h ESC = on xterm), and back at
+//                           every end.
 //
 // On a terminal larger than 80x25 the screen stands in the top-left corner
 // and the rest stays blank; on a smaller one the rows and columns shown are a
@@ -72,8 +80,14 @@ void render_invalidate(KnownTerminal& view);
 // region, and leaves the cursor where the program left it.
 void render_end(KnownTerminal& view, const Console& console, std::string& out);
 
+// Where the cursor is left at the end: where the program left it (the end of
+// a run), or at the start of a fresh row below everything written (a signal
+// that hands the terminal to the shell, which then writes there).
+enum class EndPlace { where_left, fresh_line };
+
 // The same as render_end into a fixed buffer, for a signal handler: no
 // allocation, no library call. Gives the number of bytes written.
-std::size_t render_end_signal_safe(const KnownTerminal& view, const Console& console, char* buf, std::size_t capacity);
+std::size_t render_end_signal_safe(const KnownTerminal& view, const Console& console, EndPlace place, char* buf,
+                                   std::size_t capacity);
 
 }  // namespace lpda

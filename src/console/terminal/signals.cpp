@@ -1,6 +1,8 @@
 // The signal handlers: put the terminal back, end or stop, ask for redraws.
 #include "console/terminal/signals.h"
 
+#include <unistd.h>
+
 #include <csignal>
 
 #include "console/screen/screen.h"
@@ -16,15 +18,39 @@ namespace lpda {
 namespace {
 
 volatile std::sig_atomic_t redraw_requested = 0;
+volatile std::sig_atomic_t break_requested = 0;
+
+// The echo's way out, in two buffers: the one a handler may read and the one
+// being set, so that a signal never meets half of it.
+struct EchoWayOut {
+    char bytes[40];
+    std::size_t length;
+};
+EchoWayOut echo_way_out[2] = {};
+volatile std::sig_atomic_t echo_way_out_in_use = 0;
 volatile std::sig_atomic_t stream_write_under_way = 0;
 volatile std::sig_atomic_t deferred_signal = 0;
 
+// The shell takes the terminal over after this (it reports the signal, or
+// the stopped job), so the cursor goes to a fresh row below the screen's
+// text.
 void put_back_terminal() {
     char buf[128];
     const HostStreams& io = host_streams();
-    if (io.stdout_console) {
-        const std::size_t n = render_end_signal_safe(transport().known, console(), buf, sizeof buf);
+    if (io.plain_output) {
+        // The plain transcript's line ended, where it stands in one.
+        if (console().stream_col != 1) write_terminal_signal_safe("\r\n", 2);
+    } else if (io.stdout_console) {
+        const std::size_t n =
+            render_end_signal_safe(transport().known, console(), EndPlace::fresh_line, buf, sizeof buf);
         write_terminal_signal_safe(buf, n);
+    } else if (io.stdin_console) {
+        const EchoWayOut& way_out = echo_way_out[echo_way_out_in_use];
+        write_echo_signal_safe(way_out.bytes, way_out.length);
+        const char* keypad_local = transport().known.keypad_local;
+        std::size_t n = 0;
+        while (keypad_local[n]) ++n;
+        write_echo_signal_safe(keypad_local, n);
     }
     leave_raw_mode_signal_safe();
 }
@@ -67,6 +93,11 @@ void on_stop(int) {
     sigaction(SIGTSTP, &sa, nullptr);
 }
 
+void on_interrupt(int) {
+    break_requested = 1;
+    wake_input_wait();
+}
+
 void on_resize(int) {
     redraw_requested = 1;
     wake_input_wait();
@@ -83,7 +114,8 @@ void handle(int sig, void (*handler)(int)) {
 }  // namespace
 
 void install_signal_handlers() {
-    std::signal(SIGINT, SIG_IGN);
+    if (host_streams().line_mode_keys) handle(SIGINT, on_interrupt);
+    else std::signal(SIGINT, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
     handle(SIGTERM, on_ending_signal);
     handle(SIGHUP, on_ending_signal);
@@ -94,11 +126,34 @@ void install_signal_handlers() {
     }
 }
 
+void end_by_closed_output() {
+    stream_write_under_way = 0;
+    put_back_terminal();
+    std::signal(SIGPIPE, SIG_DFL);
+    unblock(SIGPIPE);
+    std::raise(SIGPIPE);
+    ::_exit(128 + SIGPIPE);  // should the signal be held off
+}
+
 void stream_write_begins() { stream_write_under_way = 1; }
 
 void stream_write_ends() {
     stream_write_under_way = 0;
     if (deferred_signal) end_by_signal(deferred_signal);
+}
+
+bool take_break_request() {
+    if (!break_requested) return false;
+    break_requested = 0;
+    return true;
+}
+
+void set_echo_way_out(std::string_view bytes) {
+    const int next = 1 - echo_way_out_in_use;
+    EchoWayOut& way_out = echo_way_out[next];
+    way_out.length = bytes.size() <= sizeof way_out.bytes ? bytes.size() : 0;
+    bytes.copy(way_out.bytes, way_out.length);
+    echo_way_out_in_use = next;
 }
 
 bool take_redraw_request() {
