@@ -3,34 +3,23 @@
 // design has changed since the last feeder match, and the table.
 #include "console/console.h"
 #include "design/calculations/fault_sites.h"
+#include "design/calculations/schedule_slots.h"
 #include "design/design_state.h"
 
 namespace lpda {
 
 namespace {
 
-// The slot that the loop counter addresses. The arrays grow to what the
-// schedule needs; a slot number beyond the 16-bit range ends the run with
-// Overflow like any other arithmetic fault.
-std::size_t slot(Extended counter, std::vector<float>& array) {
-    const std::int16_t i = round_to_int16(counter);
-    const auto index = static_cast<std::size_t>(i < 0 ? 0 : i);
-    if (index >= array.size()) array.resize(index + 1, 0.0f);
-    return index;
-}
-
-void next(float& counter) { counter = to_single(Extended(counter) + Extended(1)); }
-
 void print_row(float i) {
     DesignState& s = design();
     print_number(i, Separator::stay);
     print_tab(5);
     print_text("", Separator::stay);
-    print_feet_inches(s.lengths[slot(Extended(i), s.lengths)]);
+    print_feet_inches(s.lengths[schedule_slot(Extended(i), s.lengths)]);
     print_tab(35);
     print_text("", Separator::stay);
     if (i == 1.0f) print_text("  - ", Separator::stay);
-    else print_feet_inches(s.spacings[slot(Extended(i), s.spacings)]);
+    else print_feet_inches(s.spacings[schedule_slot(Extended(i), s.spacings)]);
     print_text("", Separator::end_line);
 }
 
@@ -54,7 +43,7 @@ void show_element_schedule() {
 
     set_fault_site(site::schedule_rows);
     const float limit = to_single(Extended(s.element_count) + Extended(0.5f));
-    for (i = 1; i <= limit; next(i)) print_row(i);
+    for (i = 1; i <= limit; count_on(i)) print_row(i);
 }
 
 }  // namespace lpda

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -77,11 +76,6 @@ int lines_in(const std::string& text) {
     return n;
 }
 
-bool process_running_with(const std::string& text) {
-    const test::Result ps = test::run("/bin/sh", {"-c", "cat /proc/[0-9]*/cmdline 2>/dev/null | tr '\\0' ' '"});
-    return ps.out.find(text) != std::string::npos;
-}
-
 TEST(EngineMisbehaving, each_misbehaviour_is_the_engines_failure_and_says_what_happened) {
     for (const Misbehaviour& m : misbehaviours) {
         Folder tmp, bin;
@@ -98,7 +92,7 @@ TEST(EngineMisbehaving, each_misbehaviour_is_the_engines_failure_and_says_what_h
         EXPECT_EQ(lines_in(r.err), 1) << m.name << "\n" << r.err;
         EXPECT_EQ(r.out, "") << m.name;
         EXPECT_TRUE(tmp.entries().empty()) << m.name << ": the temporary folder is removed";
-        EXPECT_FALSE(process_running_with(bin.path)) << m.name << ": an engine process outlives the program";
+        EXPECT_FALSE(test::process_running_with(bin.path)) << m.name << ": an engine process outlives the program";
         // The timeout and the grace period for SIGTERM, and a margin.
         EXPECT_LT(seconds, 1 + engine_grace_seconds + 5) << m.name;
     }
@@ -126,27 +120,13 @@ TEST(EngineMisbehaving, a_second_ctrl_c_cuts_short_the_grace_for_an_engine_that_
     const std::string engine = bin.path + "/nec2c";
     test::write_file(engine, "#!/bin/sh\ntrap '' TERM\nwhile :; do sleep 1; done\n");
     chmod(engine.c_str(), 0755);
-    const std::string model = LPDA_MODEL_BINARY;
-    std::vector<std::string> argv_text = {model, "analyse", "--low", "14", "--high", "30", "--jobs", "2"};
-    std::vector<char*> argv;
-    for (std::string& a : argv_text) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env_text = {"TMPDIR=" + tmp.path, "LPDA_NEC2C=" + engine};
-    for (char** e = environ; *e; ++e) env_text.push_back(*e);
-    std::vector<char*> envp;
-    for (std::string& e : env_text) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, model.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = test::start_model({"analyse", "--low", "14", "--high", "30", "--jobs", "2"},
+                                        {"TMPDIR=" + tmp.path, "LPDA_NEC2C=" + engine});
+    ASSERT_GT(pid, 0);
     bool engine_started = false;
     for (int i = 0; i < 300 && !engine_started; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        engine_started = process_running_with(bin.path);
+        engine_started = test::process_running_with(bin.path);
     }
     EXPECT_TRUE(engine_started);
     kill(pid, SIGINT);
@@ -160,7 +140,7 @@ TEST(EngineMisbehaving, a_second_ctrl_c_cuts_short_the_grace_for_an_engine_that_
         << "the second Ctrl-C ends the engines at once";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 130);
-    EXPECT_FALSE(process_running_with(bin.path)) << "an engine process outlives the program";
+    EXPECT_FALSE(test::process_running_with(bin.path)) << "an engine process outlives the program";
     EXPECT_TRUE(tmp.entries().empty());
 }
 

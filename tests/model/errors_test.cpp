@@ -116,36 +116,16 @@ TEST(ModelErrors, the_engine_failing_shows_its_own_error_text) {
     EXPECT_TRUE(tmp.entries().empty()) << "the temporary folder is removed";
 }
 
-// Whether a process whose command line holds `text` is still running.
-bool process_running_with(const std::string& text) {
-    const test::Result ps = test::run("/bin/sh", {"-c", "cat /proc/[0-9]*/cmdline 2>/dev/null | tr '\\0' ' '"});
-    return ps.out.find(text) != std::string::npos;
-}
-
 TEST(ModelErrors, ctrl_c_ends_the_engine_processes_and_removes_the_temporary_folder) {
     Folder tmp;
-    const std::string model = LPDA_MODEL_BINARY;
-    std::vector<std::string> argv_text = {model, "analyse", "--low", "3.5", "--high", "30", "--jobs", "2"};
-    std::vector<char*> argv;
-    for (std::string& a : argv_text) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env_text = {"TMPDIR=" + tmp.path};
-    for (char** e = environ; *e; ++e) env_text.push_back(*e);
-    std::vector<char*> envp;
-    for (std::string& e : env_text) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, model.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid =
+        test::start_model({"analyse", "--low", "3.5", "--high", "30", "--jobs", "2"}, {"TMPDIR=" + tmp.path});
+    ASSERT_GT(pid, 0);
     // Wait until the engine runs on the decks in the temporary folder.
     bool engine_started = false;
     for (int i = 0; i < 200 && !engine_started; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        engine_started = process_running_with(tmp.path + "/lpda-model.");
+        engine_started = test::process_running_with(tmp.path + "/lpda-model.");
     }
     EXPECT_TRUE(engine_started);
     const auto signalled = std::chrono::steady_clock::now();
@@ -157,7 +137,7 @@ TEST(ModelErrors, ctrl_c_ends_the_engine_processes_and_removes_the_temporary_fol
     EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(3));
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 130);
-    EXPECT_FALSE(process_running_with(tmp.path + "/lpda-model.")) << "an engine process is left running";
+    EXPECT_FALSE(test::process_running_with(tmp.path + "/lpda-model.")) << "an engine process is left running";
     EXPECT_TRUE(tmp.entries().empty()) << "the temporary folder is removed";
 }
 

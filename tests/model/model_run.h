@@ -101,4 +101,33 @@ inline Result run_model(const std::vector<std::string>& args, const std::vector<
     return run(LPDA_MODEL_BINARY, args, env);
 }
 
+// Starts lpda-model with `args` and its output thrown away, without waiting
+// for it; `env` entries as for run. The process id, -1 if it did not start.
+inline pid_t start_model(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    std::vector<std::string> argv_text = {LPDA_MODEL_BINARY};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env_text = env;
+    for (char** e = environ; *e; ++e) env_text.push_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : env_text) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv_text[0].c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Whether a process whose command line holds `text` is running.
+inline bool process_running_with(const std::string& text) {
+    const Result ps = run("/bin/sh", {"-c", "cat /proc/[0-9]*/cmdline 2>/dev/null | tr '\\0' ' '"});
+    return ps.out.find(text) != std::string::npos;
+}
+
 }  // namespace lpda::model::test

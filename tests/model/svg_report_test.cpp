@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "model/analysis/analysis.h"
+#include "model/analysis/checks.h"
 #include "model/array/cutlist.h"
 #include "model/nec/nec_model.h"
 #include "model/report/svg_panels.h"
@@ -311,9 +312,9 @@ TEST(SvgPage, shows_every_check_with_the_text_reports_level_words) {
         const char* word;
     } words[] = {
         {CheckLevel::ok, "ok"}, {CheckLevel::note, "note"}, {CheckLevel::warn, "WARN"}, {CheckLevel::fail, "FAIL"}};
-    for (const auto& w : words) EXPECT_EQ(svg::level_word(w.level), w.word);
+    for (const auto& w : words) EXPECT_EQ(std::string(level_name(w.level)), w.word);
     for (const Check& c : a.checks) {
-        EXPECT_NE(svg.find(">" + svg::level_word(c.level) + "</text>"), std::string::npos) << c.name;
+        EXPECT_NE(svg.find(">" + std::string(level_name(c.level)) + "</text>"), std::string::npos) << c.name;
         EXPECT_NE(svg.find(c.name + ": "), std::string::npos) << c.name;
     }
     // The long text wrapped, not lost: its last words are on the page.

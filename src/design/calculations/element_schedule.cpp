@@ -4,32 +4,17 @@
 #include "console/numbers/extended.h"
 #include "design/calculations/design_record.h"
 #include "design/calculations/fault_sites.h"
+#include "design/calculations/schedule_slots.h"
 #include "design/calculations/steps.h"
 
 namespace lpda {
 
-namespace {
-
-// The slot that the loop counter (or the counter less one) addresses. The
-// arrays grow to what the schedule needs; a slot number beyond the 16-bit
-// range is an Overflow like any other arithmetic fault.
-std::size_t slot(Extended counter, std::vector<float>& array) {
-    const std::int16_t i = round_to_int16(counter);
-    const auto index = static_cast<std::size_t>(i < 0 ? 0 : i);
-    if (index >= array.size()) array.resize(index + 1, 0.0f);
-    return index;
-}
-
-void next(float& counter) { counter = to_single(Extended(counter) + Extended(1)); }
-
-}  // namespace
-
 DesignState compute_element_schedule(DesignState s) {
     return at_steps(site::schedule_lengths, [&](std::uint16_t& step) {
         float limit = to_single(Extended(s.element_count) + Extended(0.5f));
-        for (float i = 2; i <= limit; next(i)) {
-            const std::size_t before = slot(Extended(i) - Extended(1), s.lengths);
-            const std::size_t here = slot(Extended(i), s.lengths);
+        for (float i = 2; i <= limit; count_on(i)) {
+            const std::size_t before = schedule_slot(Extended(i) - Extended(1), s.lengths);
+            const std::size_t here = schedule_slot(Extended(i), s.lengths);
             s.lengths[here] = to_single(Extended(s.lengths[before]) * Extended(s.tau));
         }
 
@@ -37,9 +22,9 @@ DesignState compute_element_schedule(DesignState s) {
         s.spacings[2] =
             to_single((Extended(s.lengths[1]) - Extended(s.lengths[2])) * Extended(s.cot_alpha) / Extended(2));
         limit = to_single(Extended(s.element_count) + Extended(0.5f));
-        for (float i = 3; i <= limit; next(i)) {
-            const std::size_t before = slot(Extended(i) - Extended(1), s.spacings);
-            const std::size_t here = slot(Extended(i), s.spacings);
+        for (float i = 3; i <= limit; count_on(i)) {
+            const std::size_t before = schedule_slot(Extended(i) - Extended(1), s.spacings);
+            const std::size_t here = schedule_slot(Extended(i), s.spacings);
             s.spacings[here] = to_single(Extended(s.spacings[before]) * Extended(s.tau));
         }
         return s;

@@ -6,6 +6,7 @@
 
 #include "console/errors/run_error.h"
 #include "console/numbers/extended.h"
+#include "design/calculations/schedule_slots.h"
 
 namespace lpda::model {
 
@@ -30,7 +31,7 @@ std::size_t schedule_rows(const DesignState& s) {
     return under_fault_trap("the element schedule", [&] {
         std::size_t rows = 0;
         const float limit = to_single(Extended(s.element_count) + Extended(0.5f));
-        for (float i = 1; i <= limit; i = to_single(Extended(i) + Extended(1))) ++rows;
+        for (float i = 1; i <= limit; count_on(i)) ++rows;
         return rows;
     });
 }

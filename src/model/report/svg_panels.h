@@ -54,7 +54,4 @@ Drawn checks_block(const std::vector<Check>& checks, const Box& box);
 // The design's inputs and the model's figures, as name and value.
 Drawn inputs_block(const NecModel& m, const Analysis& a, const Box& box);
 
-// The text report's word for a level: ok, note, WARN, FAIL.
-std::string level_word(CheckLevel level);
-
 }  // namespace lpda::model::svg

@@ -2,6 +2,7 @@
 // words and levels, and the design's inputs with the model's own figures.
 #include <cmath>
 
+#include "model/analysis/checks.h"
 #include "model/report/svg_panels.h"
 
 namespace lpda::model::svg {
@@ -47,16 +48,6 @@ std::string inches(float v, int decimals) {
 
 }  // namespace
 
-std::string level_word(CheckLevel level) {
-    switch (level) {
-        case CheckLevel::ok: return "ok";
-        case CheckLevel::note: return "note";
-        case CheckLevel::warn: return "WARN";
-        case CheckLevel::fail: return "FAIL";
-    }
-    return "?";
-}
-
 Drawn checks_block(const std::vector<Check>& checks, const Box& box) {
     // A long list of details (anomalies at many frequencies) is cut short
     // here; the text report keeps them all.
@@ -80,8 +71,8 @@ Drawn checks_block(const std::vector<Check>& checks, const Box& box) {
         for (CheckLevel level : {CheckLevel::fail, CheckLevel::warn, CheckLevel::note, CheckLevel::ok}) {
             const int n = counts[static_cast<int>(level)];
             if (n == 0) continue;
-            heading += span((first ? "" : ", ") + std::to_string(n) + " " + level_word(level), level_colour(level),
-                            level == worst ? "font-weight=\"bold\"" : "");
+            heading += span((first ? "" : ", ") + std::to_string(n) + " " + std::string(level_name(level)),
+                            level_colour(level), level == worst ? "font-weight=\"bold\"" : "");
             first = false;
         }
     }
@@ -90,7 +81,7 @@ Drawn checks_block(const std::vector<Check>& checks, const Box& box) {
     const double text_x = box.x + 48, detail_x = text_x + 24;
     for (const Check& c : checks) {
         y += step;
-        s += text(box.x, y, level_word(c.level),
+        s += text(box.x, y, level_name(c.level),
                   "font-size=\"" + short_fig(size) + "\" font-weight=\"bold\" fill=\"" + level_colour(c.level) + "\"");
         const std::vector<std::string> lines =
             wrapped((c.name.empty() ? "" : c.name + ": ") + c.text, box.right() - text_x, size);
