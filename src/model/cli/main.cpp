@@ -15,11 +15,12 @@
 
 #include "model/analysis/analysis.h"
 #include "model/analysis/checks.h"
+#include "model/array/build_warnings.h"
 #include "model/array/cutlist.h"
-#include "model/engine/engine_run.h"
 #include "model/array/feeder_line.h"
 #include "model/array/lengths.h"
 #include "model/array/model_design.h"
+#include "model/engine/engine_run.h"
 #include "model/nec/nec_model.h"
 #include "model/report/output_file.h"
 #include "model/report/svg_report.h"

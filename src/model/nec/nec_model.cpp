@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "console/numbers/number_format.h"
+#include "model/array/build_warnings.h"
 #include "model/array/cutlist.h"
 #include "model/array/feeder_line.h"
 #include "model/array/lengths.h"
