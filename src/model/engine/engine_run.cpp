@@ -396,95 +396,154 @@ std::string seconds_text(double s) {
 
 }  // namespace
 
-void run_engine(std::size_t count, int total_units, const std::function<EngineTask(std::size_t)>& make,
-                const std::function<void(std::size_t, std::string&&)>& take, int jobs, bool progress) {
+namespace {
+
+// The engine's path, or EngineMissing saying why it cannot be found.
+std::string engine_path() {
     const std::string engine = find_engine();
-    if (engine.empty()) {
-        const std::string name = engine_name();
-        errno = 0;
-        const int error = name.find('/') != std::string::npos && access(name.c_str(), X_OK) != 0 ? errno : ENOENT;
-        throw EngineMissing(missing_text(errno_text(error)));
-    }
-    const StopSignalScope signals;
+    if (!engine.empty()) return engine;
+    const std::string name = engine_name();
+    errno = 0;
+    const int error = name.find('/') != std::string::npos && access(name.c_str(), X_OK) != 0 ? errno : ENOENT;
+    throw EngineMissing(missing_text(errno_text(error)));
+}
+
+// One run of run_engine: the tasks, the processes now running and the bar.
+// The folder outlives the processes that write into it.
+struct EngineRun {
+    std::string engine;
+    std::size_t count = 0;
+    int total_units = 0;
+    const std::function<EngineTask(std::size_t)>& make;
+    const std::function<void(std::size_t, std::string&&)>& take;
+    int jobs = 1;
+    bool progress = false;
     TemporaryFolder folder;
-    RunningSet running_set;
-    std::vector<Running>& running = running_set.list;
-    std::size_t next = 0;
+    RunningSet running;
+    std::size_t next = 0;  // the next task to start
     int finished_units = 0;
     int shown = -1;  // the count the bar shows; redrawn only when it changes
-    jobs = std::max(1, jobs);
+};
 
-    while (next < count || !running.empty()) {
-        if (StopSignalScope::arrived() != 0) {
-            end_all(running);
-            if (progress) std::fputs("\n", stderr);
-            throw Interrupted(StopSignalScope::arrived());
-        }
-        while (next < count && static_cast<int>(running.size()) < jobs) {
-            Running r;
-            r.task = next;
-            const std::string base = folder.path + "/part" + std::to_string(next);
-            r.input = base + ".nec";
-            r.output = base + ".out";
-            r.messages = base + ".err";
-            {
-                EngineTask task = make(next);
-                r.units = task.units;
-                r.limits = engine_limits(task.deck);
-                write_whole(r.input, task.deck);
-            }
-            r.started = steady::now();
-            r.pid = spawn_engine(engine, r);
-            running.push_back(r);
-            ++next;
-        }
-        if (running.empty()) break;
+// Ends the bar's line, so that what is said next starts on a line of its own.
+void end_bar_line(const EngineRun& run) {
+    if (run.progress) std::fputs("\n", stderr);
+}
 
-        bool reaped = false;
-        for (std::size_t k = 0; k < running.size();) {
-            Running& r = running[k];
-            if (!has_ended(r.pid)) {
-                // The file size limit stops a runaway output; this is for a
-                // limit that could not be set.
-                if (file_size(r.output) > r.limits.output_bytes) {
-                    if (progress) std::fputs("\n", stderr);
-                    throw EngineFailed(engine + " wrote more than " + mib(r.limits.output_bytes) +
-                                       " of output, far more than this deck needs; it was stopped");
-                }
-                const double elapsed = std::chrono::duration<double>(steady::now() - r.started).count();
-                if (elapsed > r.limits.timeout_seconds) {
-                    if (progress) std::fputs("\n", stderr);
-                    throw EngineFailed(engine + " did not finish within " + seconds_text(r.limits.timeout_seconds) +
-                                       " s and was stopped (--engine-timeout sets the time allowed)");
-                }
-                ++k;
-                continue;
-            }
-            reaped = true;
-            const int status = reap(r.pid);
-            const Running done = r;
-            running.erase(running.begin() + static_cast<long>(k));
-            const std::string failure = failure_of(engine, done, status);
-            if (!failure.empty()) {
-                if (progress) std::fputs("\n", stderr);
-                throw EngineFailed(failure);
-            }
-            std::string output = read_part(done.output, 0, done.limits.output_bytes);
-            unlink(done.input.c_str());
-            unlink(done.output.c_str());
-            unlink(done.messages.c_str());
-            finished_units += done.units;
-            take(done.task, std::move(output));
+// A stop signal ends every process and the run.
+void stop_if_signalled(EngineRun& run) {
+    if (StopSignalScope::arrived() == 0) return;
+    end_all(run.running.list);
+    end_bar_line(run);
+    throw Interrupted(StopSignalScope::arrived());
+}
+
+// Task k's deck written to the folder and its engine process started.
+Running start_task(EngineRun& run, std::size_t k) {
+    Running r;
+    r.task = k;
+    const std::string base = run.folder.path + "/part" + std::to_string(k);
+    r.input = base + ".nec";
+    r.output = base + ".out";
+    r.messages = base + ".err";
+    {
+        EngineTask task = run.make(k);
+        r.units = task.units;
+        r.limits = engine_limits(task.deck);
+        write_whole(r.input, task.deck);
+    }
+    r.started = steady::now();
+    r.pid = spawn_engine(run.engine, r);
+    return r;
+}
+
+// As many processes as the jobs allow.
+void start_due(EngineRun& run) {
+    while (run.next < run.count && static_cast<int>(run.running.list.size()) < run.jobs) {
+        run.running.list.push_back(start_task(run, run.next));
+        ++run.next;
+    }
+}
+
+// A process still running that is over its limits ends the run. The file
+// size limit stops a runaway output; the check of the size is for a limit
+// that could not be set.
+void check_limits(const EngineRun& run, const Running& r) {
+    if (file_size(r.output) > r.limits.output_bytes) {
+        end_bar_line(run);
+        throw EngineFailed(run.engine + " wrote more than " + mib(r.limits.output_bytes) +
+                           " of output, far more than this deck needs; it was stopped");
+    }
+    const double elapsed = std::chrono::duration<double>(steady::now() - r.started).count();
+    if (elapsed > r.limits.timeout_seconds) {
+        end_bar_line(run);
+        throw EngineFailed(run.engine + " did not finish within " + seconds_text(r.limits.timeout_seconds) +
+                           " s and was stopped (--engine-timeout sets the time allowed)");
+    }
+}
+
+// The output of a process that has ended, handed to `take` with its files
+// removed; or EngineFailed saying how it went wrong.
+void collect_output(EngineRun& run, const Running& done, int status) {
+    const std::string failure = failure_of(run.engine, done, status);
+    if (!failure.empty()) {
+        end_bar_line(run);
+        throw EngineFailed(failure);
+    }
+    std::string output = read_part(done.output, 0, done.limits.output_bytes);
+    unlink(done.input.c_str());
+    unlink(done.output.c_str());
+    unlink(done.messages.c_str());
+    run.finished_units += done.units;
+    run.take(done.task, std::move(output));
+}
+
+// Reaps and collects every process that has ended, checks the others'
+// limits; whether any had ended.
+bool collect_ended(EngineRun& run) {
+    std::vector<Running>& running = run.running.list;
+    bool reaped = false;
+    for (std::size_t k = 0; k < running.size();) {
+        if (!has_ended(running[k].pid)) {
+            check_limits(run, running[k]);
+            ++k;
+            continue;
         }
-        if (progress) {
-            int done = finished_units;
-            for (Running& r : running) {
-                count_progress(r);
-                done += std::min(r.done_units, r.units);
-            }
-            if (done != shown) draw_bar(done, total_units);
-            shown = done;
-        }
+        reaped = true;
+        const int status = reap(running[k].pid);
+        const Running done = running[k];
+        running.erase(running.begin() + static_cast<long>(k));
+        collect_output(run, done, status);
+    }
+    return reaped;
+}
+
+// The bar: the frequencies of the tasks done, and those the running
+// processes have finished so far.
+void show_progress(EngineRun& run) {
+    if (!run.progress) return;
+    int done = run.finished_units;
+    for (Running& r : run.running.list) {
+        count_progress(r);
+        done += std::min(r.done_units, r.units);
+    }
+    if (done != run.shown) draw_bar(done, run.total_units);
+    run.shown = done;
+}
+
+}  // namespace
+
+void run_engine(std::size_t count, int total_units, const std::function<EngineTask(std::size_t)>& make,
+                const std::function<void(std::size_t, std::string&&)>& take, int jobs, bool progress) {
+    const std::string engine = engine_path();
+    const StopSignalScope signals;
+    EngineRun run{engine, count, total_units, make, take, std::max(1, jobs), progress, {}, {}};
+    while (run.next < count || !run.running.list.empty()) {
+        stop_if_signalled(run);
+        start_due(run);
+        if (run.running.list.empty()) break;
+        const bool reaped = collect_ended(run);
+        show_progress(run);
         if (!reaped) pause_ms(20);
     }
     if (progress) std::fputs("\r\033[K", stderr);

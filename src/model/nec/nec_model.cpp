@@ -7,27 +7,20 @@
 #include <stdexcept>
 
 #include "console/numbers/number_format.h"
+#include "model/array/build_warnings.h"
 #include "model/array/cutlist.h"
 #include "model/array/feeder_line.h"
 #include "model/array/lengths.h"
+#include "model/nec/cards.h"
 
 namespace lpda::model {
+
+using namespace cards;
 
 namespace {
 
 constexpr double metres_per_inch = 0.0254;
 constexpr double light_speed = 299.792458;  // metres per microsecond: lambda = c / MHz
-
-std::string num(double v) {
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.7g", v);
-    return buffer;
-}
-
-std::string wire(int tag, int segments, double x, double y1, double y2, double z, double radius) {
-    return "GW " + std::to_string(tag) + " " + std::to_string(segments) + " " + num(x) + " " + num(y1) + " " + num(z) +
-           " " + num(x) + " " + num(y2) + " " + num(z) + " " + num(radius) + "\n";
-}
 
 // About `per_wavelength` segments per wavelength at the highest frequency,
 // odd. A short element gets at least 15 where its segments stay 8 radii
@@ -71,14 +64,14 @@ double printed_metres(std::int64_t hundredths) { return std::stod(hundredths_to_
 // fails on a card much longer than that.
 std::string comment(const std::string& text) {
     constexpr std::size_t width = 80 - 3;
-    std::string cards, rest = text;
+    std::string lines, rest = text;
     while (rest.size() > width) {
         std::size_t cut = rest.rfind(' ', width);
         if (cut == std::string::npos || cut == 0) cut = width;
-        cards += "CM " + rest.substr(0, cut) + "\n";
+        lines += cm(rest.substr(0, cut));
         rest = "  " + rest.substr(rest[cut] == ' ' ? cut + 1 : cut);
     }
-    return cards + "CM " + rest + "\n";
+    return lines + cm(rest);
 }
 
 // The line the deck's TL cards model, beside the dialog's figure, and the
@@ -122,8 +115,8 @@ NecModel build_nec_model(const ModelDesign& d, const ModelOptions& o, const std:
     if (o.sweep_low) m.f_low = *o.sweep_low;
     if (o.sweep_high) m.f_high = *o.sweep_high;
     if (!(m.f_low > 0) || !(m.f_high > m.f_low))
-        throw std::runtime_error("the sweep needs 0 < --sweep-low < --sweep-high (here " + num(m.f_low) + " to " +
-                                 num(m.f_high) + " MHz)");
+        throw std::runtime_error("the sweep needs 0 < --sweep-low < --sweep-high (here " + real(m.f_low) + " to " +
+                                 real(m.f_high) + " MHz)");
     m.segments_per_wavelength = o.segments_per_wavelength;
     if (d.lengths.size() > 300)
         throw std::runtime_error("the design has " + std::to_string(d.lengths.size()) +
@@ -184,52 +177,56 @@ std::string deck_structure(const NecModel& m) {
     const DesignState& s = m.design.state;
     const DesignRequest& r = m.design.request;
     std::string deck;
-    deck += "CM LPDA by lpda-model " + m.version + "\n";
-    deck += "CM design:" + number_string(s.f_low) + " to" + number_string(s.f_high) + " MHz, tau" +
-            number_string(s.tau) + ", sigma" + number_string(s.sigma) +
-            (r.alpha_degrees ? ", from alpha" + number_string(*r.alpha_degrees) + " deg" : std::string()) + ", " +
-            std::to_string(m.elements.size()) + " elements\n";
+    deck += cm("LPDA by lpda-model " + m.version);
+    deck += cm("design:" + number_string(s.f_low) + " to" + number_string(s.f_high) + " MHz, tau" +
+               number_string(s.tau) + ", sigma" + number_string(s.sigma) +
+               (r.alpha_degrees ? ", from alpha" + number_string(*r.alpha_degrees) + " deg" : std::string()) + ", " +
+               std::to_string(m.elements.size()) + " elements");
     deck += comment("feeder: R0" + number_string(s.r0) + " ohm, element dia" + number_string(s.element_dia) +
                     " in, the dialog's Z0" + number_string(s.z0_actual) + " ohm");
-    deck += "CM feeder dia" + number_string(s.feeder_dia) + " in, spacing" + number_string(s.spacing_actual) + " in, " +
-            (m.crossed ? "crossed" : "NOT crossed") + "\n";
+    deck += cm("feeder dia" + number_string(s.feeder_dia) + " in, spacing" + number_string(s.spacing_actual) + " in, " +
+               (m.crossed ? "crossed" : "NOT crossed"));
     deck += feeder_line_comment(m);
-    deck += "CM stub: " + (m.stub ? "shorted, " + num(m.stub_length) + " m" : std::string("none")) + "\n";
-    deck += "CM " +
-            (m.ground ? "over average ground (er 13, 0.005 S/m) at " + num(m.z) + " m" : std::string("free space")) +
-            "; metres; boom along +X, forward is +X\n";
-    deck += "CE\n";
+    deck += cm("stub: " + (m.stub ? "shorted, " + real(m.stub_length) + " m" : std::string("none")));
+    deck +=
+        cm((m.ground ? "over average ground (er 13, 0.005 S/m) at " + real(m.z) + " m" : std::string("free space")) +
+           "; metres; boom along +X, forward is +X");
+    deck += ce();
     for (const ElementWire& w : m.elements)
-        deck += wire(w.tag, w.segments, w.x, -w.length / 2, w.length / 2, m.z, m.radius);
-    if (m.stub) deck += wire(m.dummy_tag, 1, m.dummy_x, -m.dummy_length / 2, m.dummy_length / 2, m.z, m.dummy_radius);
-    deck += m.ground ? "GE 1\nGN 2 0 0 0 13 0.005\n" : "GE 0\nGN -1\n";
+        deck += gw(w.tag, w.segments, {w.x, -w.length / 2, m.z}, {w.x, w.length / 2, m.z}, m.radius);
+    if (m.stub)
+        deck += gw(m.dummy_tag, 1, {m.dummy_x, -m.dummy_length / 2, m.z}, {m.dummy_x, m.dummy_length / 2, m.z},
+                   m.dummy_radius);
+    // Average ground: relative permittivity 13, conductivity 0.005 S/m.
+    deck += m.ground ? ge(1) + gn(2, 0, 13, 0.005) : ge(0) + gn(-1);
+    // Crossed: the line's Z0 negative.
     const double z0 = m.crossed ? -m.feeder_z0 : m.feeder_z0;
     for (std::size_t i = 0; i + 1 < m.elements.size(); ++i) {
         const ElementWire& a = m.elements[i];
         const ElementWire& b = m.elements[i + 1];
-        deck += "TL " + std::to_string(a.tag) + " " + std::to_string(a.centre()) + " " + std::to_string(b.tag) + " " +
-                std::to_string(b.centre()) + " " + num(z0) + " " + num((b.x - a.x) / m.feeder_vf) + " 0 0 0 0\n";
+        deck += tl({a.tag, a.centre()}, {b.tag, b.centre()}, z0, (b.x - a.x) / m.feeder_vf);
     }
     if (m.stub) {
         const ElementWire& a = m.elements.front();
-        deck += "TL " + std::to_string(a.tag) + " " + std::to_string(a.centre()) + " " + std::to_string(m.dummy_tag) +
-                " 1 " + num(m.feeder_z0) + " " + num(m.stub_length / m.feeder_vf) + " 0 0 1E6 0\n";
+        deck += tl({a.tag, a.centre()}, {m.dummy_tag, 1}, m.feeder_z0, m.stub_length / m.feeder_vf, FarEnd::shorted);
     }
     const ElementWire& front = m.elements.back();
-    deck += "EX 0 " + std::to_string(front.tag) + " " + std::to_string(front.centre()) + " 0 1 0\n";
-    deck += "PT -1\n";
+    deck += ex({front.tag, front.centre()}, 1, 0);
+    deck += pt(-1);
     return deck;
 }
 
 std::string deck_sweep(const NecModel& m, int n, double f0, double df) {
-    std::string deck = "FR 0 " + std::to_string(n) + " 0 0 " + num(f0) + " " + num(df) + "\n";
     // Free space: the two directions along the boom. Over ground: the
     // elevation cut through both, every 2 degrees above the horizon.
-    deck += m.ground ? "RP 0 46 2 1000 0 0 2 180\n" : "RP 0 1 2 1000 90 0 0 180\n";
-    return deck;
+    const Pattern along_boom = m.ground ? Pattern{.theta_count = 46, .phi_count = 2, .theta_step = 2, .phi_step = 180}
+                                        : Pattern{.theta_count = 1, .phi_count = 2, .theta_deg = 90, .phi_step = 180};
+    return fr(n, f0, df) + rp(along_boom);
 }
 
-std::string deck_average_gain(double mhz) { return "FR 0 1 0 0 " + num(mhz) + " 0\nRP 0 37 73 1001 0 0 5 5\n"; }
+std::string deck_average_gain(double mhz) {
+    return fr(1, mhz, 0) + rp({.theta_count = 37, .phi_count = 73, .xnda = 1001, .theta_step = 5, .phi_step = 5});
+}
 
 NecModel with_doubled_segments(const NecModel& m) {
     NecModel d = m;
@@ -244,12 +241,14 @@ NecModel in_free_space(const NecModel& m) {
     return f;
 }
 
-std::string deck_azimuth_cut(double mhz) { return "FR 0 1 0 0 " + num(mhz) + " 0\nRP 0 1 73 1000 90 0 0 5\n"; }
-
-std::string deck_elevation_cut(double mhz) { return "FR 0 1 0 0 " + num(mhz) + " 0\nRP 0 91 2 1000 0 0 1 180\n"; }
-
-std::string nec_deck(const NecModel& m) {
-    return deck_structure(m) + deck_sweep(m, m.points, m.f_low, m.step) + "EN\n";
+std::string deck_azimuth_cut(double mhz) {
+    return fr(1, mhz, 0) + rp({.theta_count = 1, .phi_count = 73, .theta_deg = 90, .phi_step = 5});
 }
+
+std::string deck_elevation_cut(double mhz) {
+    return fr(1, mhz, 0) + rp({.theta_count = 91, .phi_count = 2, .theta_step = 1, .phi_step = 180});
+}
+
+std::string nec_deck(const NecModel& m) { return deck_structure(m) + deck_sweep(m, m.points, m.f_low, m.step) + en(); }
 
 }  // namespace lpda::model
