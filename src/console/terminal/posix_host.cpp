@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "console/terminal/fd_writes.h"
 #include "console/terminal/host.h"
 #include "console/terminal/locale_charset.h"
 #include "console/terminal/raw_mode.h"
@@ -25,9 +26,6 @@ namespace {
 
 constexpr int in_fd = 0;
 constexpr int out_fd = 1;
-// Where the edited answer shows while standard output is a stream and
-// standard input is a terminal: that terminal.
-int echo_fd = -1;
 bool stdin_console = false;
 bool stdout_console = false;
 bool line_mode_keys = false;
@@ -36,29 +34,6 @@ InterruptHook interrupt_hook = nullptr;
 
 void interrupted() {
     if (interrupt_hook) interrupt_hook();
-}
-
-// Writes every byte, over short writes and EINTR; with `retry`, also waits out
-// a full terminal (EAGAIN). Gives the error number of a failure that stopped
-// it, 0 when every byte went. Async-signal-safe (write and poll only), so
-// that the signal handlers write the same way.
-int write_all(int fd, std::string_view bytes, bool retry) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN && retry) {
-            pollfd p{fd, POLLOUT, 0};
-            ::poll(&p, 1, 100);
-            continue;
-        }
-        return n < 0 ? errno : EIO;  // a write of nothing counts as failed
-    }
-    return 0;
 }
 
 // A terminal's failed write is left to the hang-up that comes with it.
@@ -78,7 +53,7 @@ void write_diagnostic(std::string_view line) {
 }
 
 void write_echo(std::string_view bytes) {
-    if (echo_fd >= 0) (void)write_all(echo_fd, bytes, true);
+    if (echo_descriptor() >= 0) (void)write_all(echo_descriptor(), bytes, true);
 }
 
 ReadResult read_byte(unsigned char& b, int timeout_ms) {
@@ -139,7 +114,7 @@ void terminal_size(int& rows, int& cols) {
 
 int echo_columns() {
     winsize ws{};
-    if (echo_fd >= 0 && ::ioctl(echo_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 1) return ws.ws_col;
+    if (echo_descriptor() >= 0 && ::ioctl(echo_descriptor(), TIOCGWINSZ, &ws) == 0 && ws.ws_col > 1) return ws.ws_col;
     return 80;
 }
 
@@ -164,9 +139,9 @@ bool wait_stream_taken(int timeout_ms) {
 
 void end() {
     leave_raw_mode();
-    if (echo_fd >= 0) {
-        ::close(echo_fd);
-        echo_fd = -1;
+    if (echo_descriptor() >= 0) {
+        ::close(echo_descriptor());
+        set_echo_descriptor(-1);
     }
 }
 
@@ -202,8 +177,9 @@ void start_posix_host() {
         enter_raw_mode(out_fd);
     }
     if (!stdout_console && stdin_console) {
-        echo_fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        int echo_fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (echo_fd < 0) echo_fd = ::dup(in_fd);
+        set_echo_descriptor(echo_fd);
         struct stat st {};
         streams.stream_may_be_shown = ::fstat(out_fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
         stream_is_socket = S_ISSOCK(st.st_mode);
@@ -212,11 +188,5 @@ void start_posix_host() {
 }
 
 void set_interrupt_hook(InterruptHook hook) { interrupt_hook = hook; }
-
-void write_terminal_signal_safe(const char* bytes, std::size_t n) { (void)write_all(out_fd, {bytes, n}, false); }
-
-void write_echo_signal_safe(const char* bytes, std::size_t n) {
-    if (echo_fd >= 0) (void)write_all(echo_fd, {bytes, n}, false);
-}
 
 }  // namespace lpda

@@ -3,8 +3,6 @@
 // Every setting it changes it owns and puts back on every way out.
 #pragma once
 
-#include <cstddef>
-
 namespace lpda {
 
 // Settles the streams from the real standard input and output, puts the
@@ -16,11 +14,5 @@ void start_posix_host();
 // goes on (the console redraws the screen there after a resize or a stop).
 using InterruptHook = void (*)();
 void set_interrupt_hook(InterruptHook hook);
-
-// For the signal handlers: writes to standard output, or to the terminal
-// that shows the edited answer while standard output is a stream, with
-// write only.
-void write_terminal_signal_safe(const char* bytes, std::size_t n);
-void write_echo_signal_safe(const char* bytes, std::size_t n);
 
 }  // namespace lpda

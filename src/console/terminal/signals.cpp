@@ -7,8 +7,8 @@
 
 #include "console/screen/screen.h"
 #include "console/screen/transport.h"
+#include "console/terminal/fd_writes.h"
 #include "console/terminal/host.h"
-#include "console/terminal/posix_host.h"
 #include "console/terminal/raw_mode.h"
 #include "console/terminal/renderer.h"
 #include "console/terminal/wake_pipe.h"
