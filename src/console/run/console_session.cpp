@@ -13,6 +13,7 @@
 #include "console/screen/transport.h"
 #include "console/terminal/host.h"
 #include "console/terminal/in_memory_host.h"
+#include "console/terminal/known_terminal.h"
 #include "console/terminal/locale_charset.h"
 #include "console/terminal/output.h"
 #include "console/terminal/posix_host.h"
@@ -25,7 +26,7 @@ namespace lpda {
 namespace {
 
 void start_renderer(int rows, int cols, bool utf8, bool linux_console, bool background_colour_erase) {
-    KnownTerminal& v = transport().known;
+    KnownTerminal& v = known_terminal();
     v.rows = rows;
     v.cols = cols;
     v.utf8 = utf8;
@@ -43,7 +44,7 @@ bool term_is_linux_console(const char* term) { return term && std::strcmp(term, 
 // Both switches are kept only when both fit.
 void use_keys_of_description() {
     use_terminal_keys(terminal_keys_from_description());
-    KnownTerminal& v = transport().known;
+    KnownTerminal& v = known_terminal();
     const std::string on = terminal_string("smkx");
     const std::string off = terminal_string("rmkx");
     if (on.size() >= KnownTerminal::keypad_switch_size || off.size() >= KnownTerminal::keypad_switch_size) return;
@@ -70,6 +71,9 @@ void reset_for_run() {
     (void)take_output_held_by_ending();
     reset_keyboard();
     reset_transport();
+    // Copied from a record made once, not built anew cell by cell.
+    static constexpr KnownTerminal pristine{};
+    known_terminal() = pristine;
 }
 
 void start_console() {
@@ -89,7 +93,7 @@ void start_console() {
         start_renderer(rows, cols, locale_is_utf8(), term_is_linux_console(term),
                        terminal_has_background_colour_erase());
     }
-    switch_echo_keypad(transport().known.keypad_transmit);
+    switch_echo_keypad(known_terminal().keypad_transmit);
     start_output();
 }
 
@@ -109,7 +113,7 @@ void start_in_memory_console(const InMemoryConsole& setup) {
     reset_console(screen_on_terminal(host_streams()) ? Destination::terminal : Destination::stream);
     if (screen_on_terminal(host_streams()))
         start_renderer(setup.rows, setup.cols, true, false, setup.background_colour_erase);
-    switch_echo_keypad(transport().known.keypad_transmit);
+    switch_echo_keypad(known_terminal().keypad_transmit);
     start_output();
 }
 
@@ -119,11 +123,11 @@ void stop_console() {
     Console& c = console();
     if (c.destination == Destination::terminal) {
         std::string bytes;
-        render_end(transport().known, c, bytes);
+        render_end(known_terminal(), c, bytes);
         write_terminal(bytes);
     } else if (host_streams().stdin_console) {
         echo_finish();
-        switch_echo_keypad(transport().known.keypad_local);
+        switch_echo_keypad(known_terminal().keypad_local);
     }
     if (const int failure = stream_write_failure())
         write_diagnostic(std::string("lpda: standard output: ") + std::strerror(failure));
@@ -133,7 +137,7 @@ void stop_console() {
 
 void redraw_console() {
     if (!output_running() || console().destination != Destination::terminal) return;
-    KnownTerminal& v = transport().known;
+    KnownTerminal& v = known_terminal();
     terminal_size(v.rows, v.cols);
     render_invalidate(v);
     // After a stop the terminal may have been changed in between: its modes,

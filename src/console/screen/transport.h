@@ -1,9 +1,9 @@
 // The output's way to the host, one record: what the console has produced and
-// not yet sent (the stream's bytes, the screen events, the bells), whether the
-// terminal is to show its cursor, and what the host terminal is known to
-// show. The screen model and the answer's views add to it; the terminal layer
-// sends it and keeps the known terminal. The console record holds only what
-// the user sees.
+// not yet sent (the stream's bytes, the screen events, the bells) and whether
+// the terminal is to show its cursor. The screen model and the answer's views
+// add to it; the terminal layer sends it (and keeps, apart, what the host
+// terminal is known to show). The console record holds only what the user
+// sees.
 #pragma once
 
 #include <array>
@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "console/screen/cells.h"
-#include "console/screen/known_terminal.h"
 
 namespace lpda {
 
@@ -36,7 +35,6 @@ struct Transport {
     int pending_bells = 0;  // bells to sound at the next rendering
     // The terminal cursor is shown only while the line editor waits.
     bool cursor_shown = false;
-    KnownTerminal known;  // what the terminal shows (the renderer's)
     // Characters put on the screen or the stream since the run began (an
     // in-memory run's input may end after so many).
     std::size_t characters_put = 0;

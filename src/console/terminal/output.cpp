@@ -7,11 +7,14 @@
 #include "console/screen/screen.h"
 #include "console/screen/transport.h"
 #include "console/terminal/host.h"
+#include "console/terminal/known_terminal.h"
 #include "console/terminal/renderer.h"
 
 namespace lpda {
 
 namespace {
+
+KnownTerminal known;
 
 void write_stream_bytes(Transport& t) {
     if (t.stream_bytes.empty()) return;
@@ -25,6 +28,8 @@ void write_operation_bytes() {
 }
 
 }  // namespace
+
+KnownTerminal& known_terminal() { return known; }
 
 void start_output() {
     set_output_sink({.outermost_closed = flush_output, .operation_closed_in_batch = write_operation_bytes});
@@ -49,7 +54,7 @@ void flush_output() {
     }
     static std::string bytes;  // kept from one update to the next, as the renderer's
     bytes.clear();
-    render_update(t, c, bytes);
+    render_update(known, t, c, bytes);
     if (!bytes.empty()) write_terminal(bytes);
 }
 

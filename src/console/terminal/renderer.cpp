@@ -438,8 +438,7 @@ void render_invalidate(KnownTerminal& v) {
     v.cursor_visible = true;  // not known: hidden again before anything is written
 }
 
-void render_update(Transport& t, const Console& c, std::string& out) {
-    KnownTerminal& v = t.known;
+void render_update(KnownTerminal& v, Transport& t, const Console& c, std::string& out) {
     // One buffer for every update (there is one console and no other
     // thread): most updates are a few bytes, and none allocates anew.
     static std::string body;
