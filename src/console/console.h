@@ -10,7 +10,9 @@
 //   run/       the end of a run: run_to_end, the catch at the top, which
 //              shows the error report or "*Break*", waits for the final key
 //              and puts the terminal back (run_end); starting and stopping the
-//              console for a run (console_session).
+//              console for a run (console_session), each run in a new
+//              session, the one record of all the run holds (session.h):
+//              each layer keeps its part of it (errors_part.h).
 //   input/     line input: the input prompt, the edited answer and its
 //              conversion under the conversion trap (line_input); the line
 //              editor (line_editor); the answer's view on a terminal while

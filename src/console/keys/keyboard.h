@@ -46,8 +46,4 @@ std::optional<CursorReport> request_cursor_report(int timeout_ms);
 // terminal shares (see terminal_keys.h).
 void use_terminal_keys(TerminalKeys keys);
 
-// Forgets the bytes read but not yet decoded and the terminal's listed keys
-// (for in-process runs).
-void reset_keyboard();
-
 }  // namespace lpda

@@ -3,11 +3,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "console/errors/run_error.h"
 #include "console/input/stream_answer_view.h"
 #include "console/keys/keyboard.h"
 #include "console/keys/terminal_keys.h"
+#include "console/run/session.h"
 #include "console/screen/output_batch.h"
 #include "console/screen/screen.h"
 #include "console/screen/transport.h"
@@ -20,6 +22,7 @@
 #include "console/terminal/renderer.h"
 #include "console/terminal/signals.h"
 #include "console/terminal/terminal_description.h"
+#include "console/terminal/terminal_part.h"
 
 namespace lpda {
 
@@ -64,20 +67,25 @@ static void redraw_when_asked() {
     if (take_redraw_request()) redraw_console();
 }
 
-// What every run starts from: no error, no output held, no keys pending, a
-// blank console, nothing pending or known on the way to the host.
-void reset_for_run() {
-    reset_run_state();
-    (void)take_output_held_by_ending();
-    reset_keyboard();
-    reset_transport();
-    // Copied from a record made once, not built anew cell by cell.
-    static constexpr KnownTerminal pristine{};
-    known_terminal() = pristine;
+namespace {
+
+std::unique_ptr<Session> session;
+
+}  // namespace
+
+Session& begin_session() {
+    session = std::make_unique<Session>();
+    session_under_way = session.get();
+    return *session;
+}
+
+void end_session() {
+    session_under_way = nullptr;
+    session.reset();
 }
 
 void start_console() {
-    reset_for_run();
+    begin_session();
     start_posix_host();
     install_signal_handlers();
     set_interrupt_hook(redraw_when_asked);
@@ -85,7 +93,7 @@ void start_console() {
     const char* term = std::getenv("TERM");
     if (io.stdin_console || io.stdout_console) load_terminal_description(term);
     if (keys_from_terminal(io)) use_keys_of_description();
-    reset_console(screen_on_terminal(io) ? Destination::terminal : Destination::stream);
+    console().destination = screen_on_terminal(io) ? Destination::terminal : Destination::stream;
     if (screen_on_terminal(io)) {
         int rows = 0;
         int cols = 0;
@@ -98,7 +106,7 @@ void start_console() {
 }
 
 void start_in_memory_console(const InMemoryConsole& setup) {
-    reset_for_run();
+    begin_session();
     start_in_memory_host({.input = setup.input,
                           .output = setup.output,
                           .stdin_console = setup.stdin_console,
@@ -110,7 +118,7 @@ void start_in_memory_console(const InMemoryConsole& setup) {
                           .stream_may_be_shown = setup.stream_may_be_shown,
                           .input_ends_after_characters = setup.input_ends_after_characters,
                           .dumb_terminal = setup.dumb_terminal});
-    reset_console(screen_on_terminal(host_streams()) ? Destination::terminal : Destination::stream);
+    console().destination = screen_on_terminal(host_streams()) ? Destination::terminal : Destination::stream;
     if (screen_on_terminal(host_streams()))
         start_renderer(setup.rows, setup.cols, true, false, setup.background_colour_erase);
     switch_echo_keypad(known_terminal().keypad_transmit);

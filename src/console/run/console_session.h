@@ -7,6 +7,9 @@
 
 namespace lpda {
 
+// Each start begins a new session (session.h): the run starts from a blank
+// console, with nothing pending or known on the way to the host.
+//
 // A real run: settles the destination from standard output, sets up the
 // terminal (raw mode, modes, scroll region) where there is one.
 void start_console();

@@ -16,18 +16,9 @@
 // together with the report, as one update (see take_output_held_by_ending).
 #pragma once
 
-namespace lpda {
+#include "console/screen/screen_part.h"
 
-// How many batches and operations are open (an operation counts as both),
-// and the exceptions under way when the outermost opened. An operation
-// opens for every character, so opening and closing one inside another is
-// done here, inline; the rest in output_batch.cpp.
-struct OpenOutput {
-    int batches = 0;
-    int operations = 0;
-    int exceptions_at_outermost = 0;
-};
-inline OpenOutput open_output;
+namespace lpda {
 
 // The outermost batch or operation opens: the exceptions under way now.
 int open_outermost();
@@ -41,11 +32,11 @@ void close_sending_operation(int exceptions_at_start);
 // exception thrown and caught inside the outermost counts the same.
 struct SingleUpdate {
     SingleUpdate()
-        : exceptions_at_start_(open_output.batches == 0 ? open_outermost() : open_output.exceptions_at_outermost) {
-        ++open_output.batches;
+        : exceptions_at_start_(open_output().batches == 0 ? open_outermost() : open_output().exceptions_at_outermost) {
+        ++open_output().batches;
     }
     ~SingleUpdate() {
-        if (--open_output.batches == 0) close_sending_batch(exceptions_at_start_);
+        if (--open_output().batches == 0) close_sending_batch(exceptions_at_start_);
     }
     SingleUpdate(const SingleUpdate&) = delete;
     SingleUpdate& operator=(const SingleUpdate&) = delete;
@@ -56,13 +47,14 @@ struct SingleUpdate {
 
 struct PrintOperation {
     PrintOperation()
-        : exceptions_at_start_(open_output.batches == 0 ? open_outermost() : open_output.exceptions_at_outermost) {
-        ++open_output.batches;
-        ++open_output.operations;
+        : exceptions_at_start_(open_output().batches == 0 ? open_outermost() : open_output().exceptions_at_outermost) {
+        ++open_output().batches;
+        ++open_output().operations;
     }
     ~PrintOperation() {
-        --open_output.batches;
-        if (--open_output.operations == 0 || open_output.batches == 0) close_sending_operation(exceptions_at_start_);
+        --open_output().batches;
+        if (--open_output().operations == 0 || open_output().batches == 0)
+            close_sending_operation(exceptions_at_start_);
     }
     PrintOperation(const PrintOperation&) = delete;
     PrintOperation& operator=(const PrintOperation&) = delete;
@@ -71,18 +63,12 @@ struct PrintOperation {
     int exceptions_at_start_;
 };
 
-// What the terminal layer does when the outermost batch closes (bring the
-// terminal in step) and when an operation closes inside a batch (write the
-// stream bytes so far).
-struct OutputSink {
-    void (*outermost_closed)() = nullptr;
-    void (*operation_closed_in_batch)() = nullptr;
-};
+// Sets what the terminal layer does when a batch or an operation closes
+// that sends.
 void set_output_sink(OutputSink sink);
 
-// What the way to the top of the run closed without sending: an operation, a
-// batch, or nothing. Taken (and forgotten) by the end of the run.
-enum class HeldOutput { none, batch, operation };
+// What the way to the top of the run closed without sending (see
+// HeldOutput), taken and forgotten by the end of the run.
 HeldOutput take_output_held_by_ending();
 
 }  // namespace lpda

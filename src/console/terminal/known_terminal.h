@@ -40,7 +40,4 @@ struct KnownTerminal {
     int shape = -1;              // 0 underline, 1 block, -1 unknown/default
 };
 
-// The known terminal of the run.
-KnownTerminal& known_terminal();
-
 }  // namespace lpda

@@ -9,12 +9,11 @@
 #include "console/terminal/host.h"
 #include "console/terminal/known_terminal.h"
 #include "console/terminal/renderer.h"
+#include "console/terminal/terminal_part.h"
 
 namespace lpda {
 
 namespace {
-
-KnownTerminal known;
 
 void write_stream_bytes(Transport& t) {
     if (t.stream_bytes.empty()) return;
@@ -29,8 +28,6 @@ void write_operation_bytes() {
 
 }  // namespace
 
-KnownTerminal& known_terminal() { return known; }
-
 void start_output() {
     set_output_sink({.outermost_closed = flush_output, .operation_closed_in_batch = write_operation_bytes});
     transport().sending = true;
@@ -38,7 +35,7 @@ void start_output() {
 
 void stop_output() { transport().sending = false; }
 
-bool output_running() { return transport().sending; }
+bool output_running() { return session_under_way && transport().sending; }
 
 void flush_output() {
     Transport& t = transport();
@@ -52,9 +49,9 @@ void flush_output() {
         write_stream_bytes(t);
         return;
     }
-    static std::string bytes;  // kept from one update to the next, as the renderer's
+    std::string& bytes = terminal_part().update_bytes;  // kept from one update to the next
     bytes.clear();
-    render_update(known, t, c, bytes);
+    render_update(known_terminal(), t, c, bytes);
     if (!bytes.empty()) write_terminal(bytes);
 }
 

@@ -18,6 +18,7 @@
 #include "console/terminal/raw_mode.h"
 #include "console/terminal/signals.h"
 #include "console/terminal/terminal_description.h"
+#include "console/terminal/terminal_part.h"
 #include "console/terminal/wake_pipe.h"
 
 namespace lpda {
@@ -26,14 +27,8 @@ namespace {
 
 constexpr int in_fd = 0;
 constexpr int out_fd = 1;
-bool stdin_console = false;
-bool stdout_console = false;
-bool line_mode_keys = false;
-bool stream_is_socket = false;
-InterruptHook interrupt_hook = nullptr;
-
 void interrupted() {
-    if (interrupt_hook) interrupt_hook();
+    if (const InterruptHook hook = terminal_part().interrupt_hook) hook();
 }
 
 // A terminal's failed write is left to the hang-up that comes with it.
@@ -93,11 +88,11 @@ bool byte_waiting() {
 }
 
 void discard_typeahead() {
-    if (stdin_console) tcflush(in_fd, TCIFLUSH);
+    if (host_streams().stdin_console) tcflush(in_fd, TCIFLUSH);
 }
 
 void keys_one_at_a_time() {
-    if (line_mode_keys) enter_key_mode(in_fd);
+    if (host_streams().line_mode_keys) enter_key_mode(in_fd);
 }
 
 // 0x0 counts as 80x25.
@@ -105,7 +100,7 @@ void terminal_size(int& rows, int& cols) {
     rows = 25;
     cols = 80;
     winsize ws{};
-    const int fd = stdout_console ? out_fd : in_fd;
+    const int fd = host_streams().stdout_console ? out_fd : in_fd;
     if (::ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
         rows = ws.ws_row;
         cols = ws.ws_col;
@@ -123,7 +118,7 @@ int echo_columns() {
 // (TIOCOUTQ); -1 where it cannot be known.
 int stream_unread() {
     int n = 0;
-    if (::ioctl(out_fd, stream_is_socket ? TIOCOUTQ : FIONREAD, &n) != 0) return -1;
+    if (::ioctl(out_fd, terminal_part().stream_is_socket ? TIOCOUTQ : FIONREAD, &n) != 0) return -1;
     return n;
 }
 
@@ -162,11 +157,11 @@ constexpr Host posix_host{.write_terminal = write_terminal,
 
 void start_posix_host() {
     HostStreams streams;
-    stdin_console = streams.stdin_console = ::isatty(in_fd) == 1;
-    stdout_console = streams.stdout_console = ::isatty(out_fd) == 1;
+    const bool stdin_console = streams.stdin_console = ::isatty(in_fd) == 1;
+    const bool stdout_console = streams.stdout_console = ::isatty(out_fd) == 1;
     const bool dumb = terminal_is_dumb(std::getenv("TERM"));
     streams.plain_output = stdout_console && dumb;
-    line_mode_keys = streams.line_mode_keys = stdin_console && dumb;
+    const bool line_mode_keys = streams.line_mode_keys = stdin_console && dumb;
     streams.utf8_keys = stdin_console && !dumb && locale_is_utf8();
     streams.terminal_answers = stdin_console && !dumb;
     open_wake_pipe();
@@ -182,11 +177,11 @@ void start_posix_host() {
         set_echo_descriptor(echo_fd);
         struct stat st {};
         streams.stream_may_be_shown = ::fstat(out_fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
-        stream_is_socket = S_ISSOCK(st.st_mode);
+        terminal_part().stream_is_socket = S_ISSOCK(st.st_mode);
     }
     use_host(posix_host, streams);
 }
 
-void set_interrupt_hook(InterruptHook hook) { interrupt_hook = hook; }
+void set_interrupt_hook(InterruptHook hook) { terminal_part().interrupt_hook = hook; }
 
 }  // namespace lpda

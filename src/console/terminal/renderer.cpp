@@ -2,6 +2,8 @@
 // cells that differs from what the terminal shows.
 #include "console/terminal/renderer.h"
 
+#include "console/terminal/terminal_part.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -212,22 +214,12 @@ void follow_cursor(KnownTerminal& v, const Console& c) {
     }
 }
 
-// A row's blanks in reading order, as groups of equal blank cells (the
-// cells between them that are not blank do not end a group), with the
-// version of the row they were taken from.
-struct RowBlanks {
-    std::uint64_t version = 0;  // 0: none taken
-    int groups = 0;
-    std::array<Cell, screen_columns> blank;
-    std::array<std::uint8_t, screen_columns> count;
-};
-
 // The blanks of screen row `r`, taken again only when the row has changed:
 // a terminal shorter than 24 rows is drawn again at every scroll, and a
 // scroll changes one row. Kept where the row is kept, so that they move
 // with it.
 const RowBlanks& blanks_of_row(const Console& c, std::size_t r) {
-    static std::array<RowBlanks, screen_rows> kept;
+    std::array<RowBlanks, screen_rows>& kept = terminal_part().kept_blanks;
     const std::uint64_t version = c.cells.version(r);
     RowBlanks& b = kept[c.cells.place(r)];
     if (version != 0 && b.version == version) return b;
@@ -439,9 +431,9 @@ void render_invalidate(KnownTerminal& v) {
 }
 
 void render_update(KnownTerminal& v, Transport& t, const Console& c, std::string& out) {
-    // One buffer for every update (there is one console and no other
-    // thread): most updates are a few bytes, and none allocates anew.
-    static std::string body;
+    // One buffer for every update of the run: most updates are a few bytes,
+    // and none allocates anew.
+    std::string& body = terminal_part().render_body;
     body.clear();
     if (!v.region_set && full_height(v)) set_region(v, body);
     replay_events(v, t.events, body);

@@ -12,12 +12,14 @@
 #include "console/terminal/known_terminal.h"
 #include "console/terminal/raw_mode.h"
 #include "console/terminal/renderer.h"
+#include "console/terminal/terminal_part.h"
 #include "console/terminal/wake_pipe.h"
 
 namespace lpda {
 
 namespace {
 
+// Process-wide, as the handlers that set and read them.
 volatile std::sig_atomic_t redraw_requested = 0;
 volatile std::sig_atomic_t break_requested = 0;
 
