@@ -8,7 +8,6 @@
 
 #include "console/keys/keys_part.h"
 #include "console/terminal/host.h"
-#include "console/terminal/output.h"
 
 namespace lpda {
 
@@ -85,10 +84,7 @@ std::optional<Key> read_terminal() {
 
 }  // namespace
 
-std::optional<Key> read_key() {
-    flush_output();
-    return keys_from_terminal(host_streams()) ? read_terminal() : read_redirected();
-}
+std::optional<Key> read_key() { return keys_from_terminal(host_streams()) ? read_terminal() : read_redirected(); }
 
 bool key_waiting() {
     if (!keys_from_terminal(host_streams())) return false;

@@ -10,7 +10,8 @@
 namespace lpda {
 
 // Reads one key, waiting for it; nothing once a redirected input has ended.
-// Whatever was printed is on the screen before the wait.
+// It sends nothing: whatever was printed went when its print operation or
+// batch closed.
 //
 // A terminal in its line mode gives its lines as redirected input does, and
 // Ctrl-C (SIGINT there) as the Ctrl-C key.

@@ -63,10 +63,6 @@ void switch_echo_keypad(const char* sequence) {
 
 }  // namespace
 
-static void redraw_when_asked() {
-    if (take_redraw_request()) redraw_console();
-}
-
 namespace {
 
 std::unique_ptr<Session> session;
@@ -88,7 +84,6 @@ void start_console() {
     begin_session();
     start_posix_host();
     install_signal_handlers();
-    set_interrupt_hook(redraw_when_asked);
     const HostStreams& io = host_streams();
     const char* term = std::getenv("TERM");
     if (io.stdin_console || io.stdout_console) load_terminal_description(term);
@@ -141,19 +136,6 @@ void stop_console() {
         write_diagnostic(std::string("lpda: standard output: ") + std::strerror(failure));
     end_host();
     stop_output();
-}
-
-void redraw_console() {
-    if (!output_running() || console().destination != Destination::terminal) return;
-    KnownTerminal& v = known_terminal();
-    terminal_size(v.rows, v.cols);
-    render_invalidate(v);
-    // After a stop the terminal may have been changed in between: its modes,
-    // the scroll region and the hidden cursor are set again.
-    std::string bytes;
-    render_start(v, bytes);
-    write_terminal(bytes);
-    flush_output();
 }
 
 }  // namespace lpda

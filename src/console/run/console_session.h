@@ -42,7 +42,4 @@ void start_in_memory_console(const InMemoryConsole& setup);
 // standard error says so ("lpda: standard output: No space left on device").
 void stop_console();
 
-// Draws the whole screen again from the cells (after a resize or a stop).
-void redraw_console();
-
 }  // namespace lpda

@@ -9,9 +9,10 @@
 // SingleUpdate (a page, a menu, a report) holds the rendering back until it
 // closes, so that the terminal never shows half a page.
 //
-// The screen model only counts the open batches and operations; what is done
-// when they close is the terminal layer's (console/terminal/output.h), which
-// installs it as the OutputSink. A batch closed by a RunError or a BreakKey on
+// The screen model only counts the open batches and operations; the one that
+// closes hands its update to the session's output (ScreenPart::send_update),
+// which the terminal layer's part of the session sends
+// (console/terminal/output.h). A batch closed by a RunError or a BreakKey on
 // its way to the top of the run sends nothing: the end of the run sends it
 // together with the report, as one update (see take_output_held_by_ending).
 #pragma once
@@ -62,10 +63,6 @@ struct PrintOperation {
   private:
     int exceptions_at_start_;
 };
-
-// Sets what the terminal layer does when a batch or an operation closes
-// that sends.
-void set_output_sink(OutputSink sink);
 
 // What the way to the top of the run closed without sending (see
 // HeldOutput), taken and forgotten by the end of the run.

@@ -70,14 +70,6 @@ struct OpenOutput {
     int exceptions_at_outermost = 0;
 };
 
-// What the terminal layer does when the outermost batch closes (bring the
-// terminal in step) and when an operation closes inside a batch (write the
-// stream bytes so far).
-struct OutputSink {
-    void (*outermost_closed)() = nullptr;
-    void (*operation_closed_in_batch)() = nullptr;
-};
-
 // What the way to the top of the run closed without sending: an operation, a
 // batch, or nothing.
 enum class HeldOutput { none, batch, operation };
@@ -86,8 +78,18 @@ struct ScreenPart : ErrorsPart {
     Console console;
     Transport transport;
     OpenOutput open_output;
-    OutputSink sink;
     HeldOutput held = HeldOutput::none;
+
+    // The session's output, which a batch or an operation that closes hands
+    // its update to: the terminal layer's part sends it (terminal/output.cpp).
+    // The outermost batch closed: the terminal is brought in step, or the
+    // stream's bytes written. A session without a terminal layer drops them.
+    virtual void send_update() {
+        transport.stream_bytes.clear();
+        transport.events.clear();
+    }
+    // An operation closed inside a batch: the stream's bytes so far go.
+    virtual void send_stream_bytes() {}
 };
 
 inline ScreenPart& screen_part() { return static_cast<ScreenPart&>(session_base()); }

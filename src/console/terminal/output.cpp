@@ -21,17 +21,15 @@ void write_stream_bytes(Transport& t) {
     t.stream_bytes.clear();
 }
 
-void write_operation_bytes() {
-    Transport& t = transport();
-    if (t.sending && console().destination == Destination::stream) write_stream_bytes(t);
-}
-
 }  // namespace
 
-void start_output() {
-    set_output_sink({.outermost_closed = flush_output, .operation_closed_in_batch = write_operation_bytes});
-    transport().sending = true;
+void TerminalPart::send_update() { flush_output(); }
+
+void TerminalPart::send_stream_bytes() {
+    if (transport.sending && console.destination == Destination::stream) write_stream_bytes(transport);
 }
+
+void start_output() { transport().sending = true; }
 
 void stop_output() { transport().sending = false; }
 
@@ -53,6 +51,19 @@ void flush_output() {
     bytes.clear();
     render_update(known_terminal(), t, c, bytes);
     if (!bytes.empty()) write_terminal(bytes);
+}
+
+void redraw_terminal() {
+    if (!output_running() || console().destination != Destination::terminal) return;
+    KnownTerminal& v = known_terminal();
+    terminal_size(v.rows, v.cols);
+    render_invalidate(v);
+    // After a stop the terminal may have been changed in between: its modes,
+    // the scroll region and the hidden cursor are set again.
+    std::string bytes;
+    render_start(v, bytes);
+    write_terminal(bytes);
+    flush_output();
 }
 
 }  // namespace lpda

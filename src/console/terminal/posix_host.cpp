@@ -15,6 +15,7 @@
 #include "console/terminal/fd_writes.h"
 #include "console/terminal/host.h"
 #include "console/terminal/locale_charset.h"
+#include "console/terminal/output.h"
 #include "console/terminal/raw_mode.h"
 #include "console/terminal/signals.h"
 #include "console/terminal/terminal_description.h"
@@ -27,8 +28,10 @@ namespace {
 
 constexpr int in_fd = 0;
 constexpr int out_fd = 1;
+// A wait for input was interrupted by a signal: the screen is drawn again
+// there after a resize or a stop, before the wait goes on.
 void interrupted() {
-    if (const InterruptHook hook = terminal_part().interrupt_hook) hook();
+    if (take_redraw_request()) redraw_terminal();
 }
 
 // A terminal's failed write is left to the hang-up that comes with it.
@@ -181,7 +184,5 @@ void start_posix_host() {
     }
     use_host(posix_host, streams);
 }
-
-void set_interrupt_hook(InterruptHook hook) { terminal_part().interrupt_hook = hook; }
 
 }  // namespace lpda

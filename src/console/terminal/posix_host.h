@@ -10,9 +10,4 @@ namespace lpda {
 // this the host in use.
 void start_posix_host();
 
-// Called when a wait for input is interrupted by a signal, before the wait
-// goes on (the console redraws the screen there after a resize or a stop).
-using InterruptHook = void (*)();
-void set_interrupt_hook(InterruptHook hook);
-
 }  // namespace lpda

@@ -12,7 +12,6 @@
 #include "console/terminal/host.h"
 #include "console/terminal/in_memory_host.h"
 #include "console/terminal/known_terminal.h"
-#include "console/terminal/posix_host.h"
 
 namespace lpda {
 
@@ -29,11 +28,8 @@ struct RowBlanks {
 struct TerminalPart : ScreenPart {
     const Host* host = nullptr;  // none: between runs, output goes nowhere
     HostStreams streams;
-    int first_stream_failure = 0;  // of the stream's writes, its error number
-    // The POSIX host's: whether the stream is a socket, and what a wait
-    // interrupted by a signal calls.
-    bool stream_is_socket = false;
-    InterruptHook interrupt_hook = nullptr;
+    int first_stream_failure = 0;   // of the stream's writes, its error number
+    bool stream_is_socket = false;  // the POSIX host's stream
     // The in-memory host's script, and how far its input has been read.
     InMemoryHost in_memory;
     std::size_t input_read = 0;
@@ -41,6 +37,10 @@ struct TerminalPart : ScreenPart {
     std::array<RowBlanks, screen_rows> kept_blanks;  // where the row is kept
     std::string render_body;                         // the renderer's buffer
     std::string update_bytes;                        // an update's bytes
+
+    // The session's output (terminal/output.cpp).
+    void send_update() override;
+    void send_stream_bytes() override;
 };
 
 inline TerminalPart& terminal_part() { return static_cast<TerminalPart&>(session_base()); }
