@@ -18,6 +18,6 @@ struct ErrorsPart {
 // The session under way: the one the last run started (run/session.h sets
 // it), kept after the run's end until the next begins.
 inline ErrorsPart* session_under_way = nullptr;
-inline ErrorsPart& session_base() { return *session_under_way; }
+[[gnu::always_inline]] inline ErrorsPart& session_base() { return *session_under_way; }
 
 }  // namespace lpda

@@ -24,6 +24,6 @@ struct InputPart : KeysPart {
     bool reader_keeps_up = true;  // the stream's reader took what it was given in time
 };
 
-inline InputPart& input_part() { return static_cast<InputPart&>(session_base()); }
+[[gnu::always_inline]] inline InputPart& input_part() { return static_cast<InputPart&>(session_base()); }
 
 }  // namespace lpda

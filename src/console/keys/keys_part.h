@@ -16,6 +16,6 @@ struct KeysPart : TerminalPart {
     bool reports_cursor = true;  // the terminal answers ESC [ 6 n
 };
 
-inline KeysPart& keys_part() { return static_cast<KeysPart&>(session_base()); }
+[[gnu::always_inline]] inline KeysPart& keys_part() { return static_cast<KeysPart&>(session_base()); }
 
 }  // namespace lpda

@@ -32,11 +32,11 @@ void close_sending_operation(int exceptions_at_start);
 // a batch, ask whether an exception unwinds (a thread-local look-up): an
 // exception thrown and caught inside the outermost counts the same.
 struct SingleUpdate {
-    SingleUpdate()
+    [[gnu::always_inline]] SingleUpdate()
         : exceptions_at_start_(open_output().batches == 0 ? open_outermost() : open_output().exceptions_at_outermost) {
         ++open_output().batches;
     }
-    ~SingleUpdate() {
+    [[gnu::always_inline]] ~SingleUpdate() {
         if (--open_output().batches == 0) close_sending_batch(exceptions_at_start_);
     }
     SingleUpdate(const SingleUpdate&) = delete;
@@ -47,12 +47,12 @@ struct SingleUpdate {
 };
 
 struct PrintOperation {
-    PrintOperation()
+    [[gnu::always_inline]] PrintOperation()
         : exceptions_at_start_(open_output().batches == 0 ? open_outermost() : open_output().exceptions_at_outermost) {
         ++open_output().batches;
         ++open_output().operations;
     }
-    ~PrintOperation() {
+    [[gnu::always_inline]] ~PrintOperation() {
         --open_output().batches;
         if (--open_output().operations == 0 || open_output().batches == 0)
             close_sending_operation(exceptions_at_start_);

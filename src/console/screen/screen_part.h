@@ -92,9 +92,9 @@ struct ScreenPart : ErrorsPart {
     virtual void send_stream_bytes() {}
 };
 
-inline ScreenPart& screen_part() { return static_cast<ScreenPart&>(session_base()); }
-inline Console& console() { return screen_part().console; }
-inline Transport& transport() { return screen_part().transport; }
-inline OpenOutput& open_output() { return screen_part().open_output; }
+[[gnu::always_inline]] inline ScreenPart& screen_part() { return static_cast<ScreenPart&>(session_base()); }
+[[gnu::always_inline]] inline Console& console() { return screen_part().console; }
+[[gnu::always_inline]] inline Transport& transport() { return screen_part().transport; }
+[[gnu::always_inline]] inline OpenOutput& open_output() { return screen_part().open_output; }
 
 }  // namespace lpda

@@ -7,7 +7,7 @@
 namespace lpda {
 
 // Columns first..last of screen row `row` (1-based) were written.
-inline void touch_cells(int row, int first, int last) {
+[[gnu::always_inline]] inline void touch_cells(int row, int first, int last) {
     TouchedColumns& span = transport().touched[row - 1];
     if (first < span.first) span.first = first;
     if (last > span.last) span.last = last;

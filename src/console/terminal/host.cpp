@@ -32,7 +32,7 @@ constexpr Host no_host{.write_terminal = write_nowhere,
                        .write_diagnostic = write_nowhere,
                        .end = nothing};
 
-const Host& current() {
+[[gnu::always_inline]] inline const Host& current() {
     const Host* host = terminal_part().host;
     return host ? *host : no_host;
 }

@@ -9,7 +9,7 @@ namespace lpda {
 
 namespace {
 
-const InMemoryHost& setup() { return terminal_part().in_memory; }
+[[gnu::always_inline]] inline const InMemoryHost& setup() { return terminal_part().in_memory; }
 
 void append_output(std::string_view bytes) {
     if (setup().output) setup().output->append(bytes);

@@ -31,9 +31,8 @@ bool scrolls_text_window(const KnownTerminal& v) { return v.rows >= text_window_
 // block of memory exactly when every cell does.
 static_assert(std::has_unique_object_representations_v<Cell>);
 
-// Compared eight bytes at a time in the loop itself, not by a call to
-// memcmp: the renderer compares on every update, and under the fuzz build's
-// sanitizers each such call first checks both ranges byte by byte.
+// Eight bytes at a time in the loop, not memcmp, for the fuzz build's speed
+// (its sanitizers check a memcmp's ranges byte by byte); as fast here.
 bool same_cells(const Cell* a, const Cell* b, int count) {
     const auto* pa = reinterpret_cast<const unsigned char*>(a);
     const auto* pb = reinterpret_cast<const unsigned char*>(b);
@@ -167,8 +166,8 @@ void scroll_shown(KnownTerminal& v, std::string& out, const ScreenEvent& e, int 
     else reset_colours(v, out);
     place_terminal_cursor(v, out, text_window_rows, 1);
     out.append(static_cast<std::size_t>(count), '\n');
-    // The known rows move by the whole count at once, row by row (a move of
-    // the whole block is a byte loop under the fuzz build's address sanitizer).
+    // The known rows move by the whole count at once, row by row: one block
+    // move would be a byte loop in the fuzz build; the same work here.
     const int moved = std::min(count, text_window_rows);
     for (int r = 0; r + moved < text_window_rows; ++r) v.shown[r] = v.shown[r + moved];
     for (int r = text_window_rows - moved; r < text_window_rows; ++r) v.shown[r].fill(erased_cell(v, e.fg, e.bg));

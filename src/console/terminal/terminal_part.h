@@ -43,7 +43,7 @@ struct TerminalPart : ScreenPart {
     void send_stream_bytes() override;
 };
 
-inline TerminalPart& terminal_part() { return static_cast<TerminalPart&>(session_base()); }
-inline KnownTerminal& known_terminal() { return terminal_part().known; }
+[[gnu::always_inline]] inline TerminalPart& terminal_part() { return static_cast<TerminalPart&>(session_base()); }
+[[gnu::always_inline]] inline KnownTerminal& known_terminal() { return terminal_part().known; }
 
 }  // namespace lpda
