@@ -22,16 +22,18 @@
 //   terminal/  the host behind one interface (host): the POSIX host (the
 //              real streams, raw mode, the waits' self-pipe, the window size)
 //              and the in-memory host of in-process runs; the renderer
-//              (screen cells to control sequences), the signal handlers, the
-//              terminal description, and output, the one path by which bytes
-//              leave the program.
+//              (screen cells to control sequences) and the terminal it knows
+//              (known_terminal), the signal handlers, the terminal
+//              description, and output, the one path by which bytes leave
+//              the program: the session's output, which sends each update.
 //   screen/    the screen model: cells, cursor, pending wrap, colours, the
 //              print rules and print statements, the code-page glyphs, and
-//              the output batches, which only count (no I/O, no flushing);
-//              the transport record, where what the console produced waits
-//              for the terminal layer to send it (the stream bytes, the
-//              screen events, the columns written on each row since the last
-//              update), beside what the terminal is known to show.
+//              the output batches, which only count and hand each finished
+//              update to the session's output (no I/O); the transport
+//              record, where what the console produced waits for the
+//              terminal layer to send it (the stream bytes, the screen
+//              events, the columns written on each row since the last
+//              update).
 //   numbers/   checked extended arithmetic, the number format, the number
 //              conversion and the text operations: no I/O.
 //   errors/    the error codes and messages, RunError, which raise_error
