@@ -43,6 +43,7 @@
 #include "console/input/line_editor.h"
 #include "console/run/console_session.h"
 #include "console/run/run_end.h"
+#include "console/run/session.h"
 #include "console/screen/output_batch.h"
 #include "console/screen/screen.h"
 #include "console/terminal/output.h"
@@ -251,6 +252,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 fuzz_require(status == 255 && run_state().last_error == error_input_past_end,
                              "the end of the input did not end the run with error 62");
             }
+            end_session();
             return 0;
         }
         fuzz_require(expected.end == ModelAnswer::End::enter, "the editor returned an answer before Enter");
@@ -269,5 +271,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     stop_console();  // the run is still going: the keys left are not read
+    end_session();   // what the run allocated is freed with the input
     return 0;
 }

@@ -15,6 +15,7 @@
 
 #include "console/errors/run_error.h"
 #include "console/run/console_session.h"
+#include "console/run/session.h"
 #include "console/screen/screen.h"
 #include "design/dialog_session.h"
 #include "fuzz_check.h"
@@ -143,5 +144,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         check_stream_end(out, status);
     }
+    end_session();  // what the run allocated is freed with the input
     return 0;
 }

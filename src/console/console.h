@@ -10,7 +10,9 @@
 //   run/       the end of a run: run_to_end, the catch at the top, which
 //              shows the error report or "*Break*", waits for the final key
 //              and puts the terminal back (run_end); starting and stopping the
-//              console for a run (console_session).
+//              console for a run (console_session), each run in a new
+//              session, the one record of all the run holds (session.h):
+//              each layer keeps its part of it (errors_part.h).
 //   input/     line input: the input prompt, the edited answer and its
 //              conversion under the conversion trap (line_input); the line
 //              editor (line_editor); the answer's view on a terminal while
@@ -20,16 +22,18 @@
 //   terminal/  the host behind one interface (host): the POSIX host (the
 //              real streams, raw mode, the waits' self-pipe, the window size)
 //              and the in-memory host of in-process runs; the renderer
-//              (screen cells to control sequences), the signal handlers, the
-//              terminal description, and output, the one path by which bytes
-//              leave the program.
+//              (screen cells to control sequences) and the terminal it knows
+//              (known_terminal), the signal handlers, the terminal
+//              description, and output, the one path by which bytes leave
+//              the program: the session's output, which sends each update.
 //   screen/    the screen model: cells, cursor, pending wrap, colours, the
 //              print rules and print statements, the code-page glyphs, and
-//              the output batches, which only count (no I/O, no flushing);
-//              the transport record, where what the console produced waits
-//              for the terminal layer to send it (the stream bytes, the
-//              screen events, the columns written on each row since the last
-//              update), beside what the terminal is known to show.
+//              the output batches, which only count and hand each finished
+//              update to the session's output (no I/O); the transport
+//              record, where what the console produced waits for the
+//              terminal layer to send it (the stream bytes, the screen
+//              events, the columns written on each row since the last
+//              update).
 //   numbers/   checked extended arithmetic, the number format, the number
 //              conversion and the text operations: no I/O.
 //   errors/    the error codes and messages, RunError, which raise_error

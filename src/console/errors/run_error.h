@@ -37,10 +37,8 @@ struct RunState {
     std::uint16_t fault_site = 0;  // which step of the dialog is running
 };
 
+// The run state of the session under way.
 RunState& run_state();
-
-// Puts the run state back to its start (for in-process runs of the dialog).
-void reset_run_state();
 
 // Names the step of the dialog that runs now; a report shows it as the second
 // half of its address, so that reports of different steps can be told apart.

@@ -1,14 +1,10 @@
-// The run state: the one record of how the run ends, kept for the run.
+// The run state: the record of how the run ends, kept in its session.
+#include "console/errors/errors_part.h"
 #include "console/errors/run_error.h"
 
 namespace lpda {
 
-RunState& run_state() {
-    static RunState state;
-    return state;
-}
-
-void reset_run_state() { run_state() = RunState{}; }
+RunState& run_state() { return session_base().run_state; }
 
 void set_fault_site(std::uint16_t site) { run_state().fault_site = site; }
 

@@ -41,6 +41,9 @@ std::string edit_line() {
     open_view(e);
     const bool keys_typed = keys_from_terminal(host_streams());
 
+    // Read a key, act on it: what the action prints is sent to the terminal
+    // when its batch closes, by the session's output, so the screen is up to
+    // date whenever a key is read.
     for (;;) {
         const std::optional<Key> key = read_key();
         if (!key) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "console/input/input_part.h"
 #include "console/keys/keyboard.h"
 #include "console/screen/cp437.h"
 #include "console/terminal/host.h"
@@ -15,18 +16,7 @@ namespace lpda {
 
 namespace {
 
-struct EchoView {
-    int cells = 79;         // cells the answer may use on its row
-    int shown = 0;          // cells drawn from the answer's start
-    int cursor = 0;         // cells from the answer's start to the terminal cursor
-    bool row_open = false;  // a kept answer whose row is not yet ended
-    int start_col = 1;      // the terminal column of the answer's first cell
-    // The prompt has been written to the stream but is not yet known to be on
-    // the terminal (see hold_until_prompt_shown).
-    bool prompt_unconfirmed = false;
-};
-
-EchoView view;
+EchoView& view() { return input_part().echo_view; }
 
 bool copy_goes() { return host_streams().stream_may_be_shown; }
 
@@ -47,14 +37,14 @@ constexpr int reports_asked = 3;
 // waits are bounded: a reader that does not read, or a stream shown
 // elsewhere, costs a moment, not the copy.
 void hold_until_prompt_shown() {
-    view.prompt_unconfirmed = false;
+    view().prompt_unconfirmed = false;
     // A reader that has once not kept up is not waited for again until it has.
-    static bool reader_keeps_up = true;
+    bool& reader_keeps_up = input_part().reader_keeps_up;
     reader_keeps_up = wait_stream_taken(reader_keeps_up ? stream_wait_ms : 0);
     if (!reader_keeps_up) return;
     for (int asked = 0; asked < reports_asked; ++asked) {
         const std::optional<CursorReport> report = request_cursor_report(report_wait_ms);
-        if (!report || report->col == view.start_col) return;
+        if (!report || report->col == view().start_col) return;
     }
 }
 
@@ -70,8 +60,8 @@ void move_left(std::string& out, int n) {
 // then a new line; nothing once a kept answer's row has been ended.
 void update_way_out() {
     std::string out;
-    if (copy_goes() || view.row_open) {
-        const int right = view.shown - view.cursor;
+    if (copy_goes() || view().row_open) {
+        const int right = view().shown - view().cursor;
         if (right > 0) out += "\x1b[" + std::to_string(right) + "C";
         out += "\r\n";
     }
@@ -81,12 +71,12 @@ void update_way_out() {
 // Back to the answer's start, blanks over what was drawn, back again.
 void take_copy_away() {
     std::string out;
-    move_left(out, view.cursor);
-    out.append(static_cast<std::size_t>(view.shown), ' ');
-    move_left(out, view.shown);
+    move_left(out, view().cursor);
+    out.append(static_cast<std::size_t>(view().shown), ' ');
+    move_left(out, view().shown);
     if (!out.empty()) write_echo(out);
-    view.shown = 0;
-    view.cursor = 0;
+    view().shown = 0;
+    view().cursor = 0;
     update_way_out();
 }
 
@@ -96,33 +86,33 @@ void echo_begin(int stream_column) {
     const int width = echo_columns();
     // Where the answer's first cell stands on the terminal's row.
     const int start = copy_goes() ? (stream_column - 1) % width + 1 : 1;
-    view.cells = std::max(1, width - start);
-    view.shown = 0;
-    view.cursor = 0;
-    view.start_col = start;
-    view.prompt_unconfirmed = copy_goes();
+    view().cells = std::max(1, width - start);
+    view().shown = 0;
+    view().cursor = 0;
+    view().start_col = start;
+    view().prompt_unconfirmed = copy_goes();
     update_way_out();
 }
 
 void echo_line(std::string_view text, int pos) {
     const int len = static_cast<int>(text.size());
-    const int first = std::max(0, pos - (view.cells - 1));
-    const int last = std::min(len, first + view.cells);
+    const int first = std::max(0, pos - (view().cells - 1));
+    const int last = std::min(len, first + view().cells);
     std::string out;
-    move_left(out, view.cursor);
+    move_left(out, view().cursor);
     const bool utf8 = locale_is_utf8();
     for (int i = first; i < last; ++i) append_glyph(out, static_cast<unsigned char>(text[i]), utf8);
     const int drawn = last - first;
-    if (drawn < view.shown) out.append(static_cast<std::size_t>(view.shown - drawn), ' ');
-    const int at = std::max(drawn, view.shown);
+    if (drawn < view().shown) out.append(static_cast<std::size_t>(view().shown - drawn), ' ');
+    const int at = std::max(drawn, view().shown);
     move_left(out, at - (pos - first));
     if (!out.empty()) {
-        if (view.prompt_unconfirmed) hold_until_prompt_shown();
+        if (view().prompt_unconfirmed) hold_until_prompt_shown();
         write_echo(out);
     }
-    view.shown = drawn;
-    view.cursor = pos - first;
-    if (!copy_goes()) view.row_open = true;
+    view().shown = drawn;
+    view().cursor = pos - first;
+    if (!copy_goes()) view().row_open = true;
     update_way_out();
 }
 
@@ -132,7 +122,7 @@ void echo_answer_entered() {
         return;
     }
     write_echo("\r\n");
-    view.row_open = false;
+    view().row_open = false;
     update_way_out();
 }
 
@@ -141,8 +131,8 @@ void echo_answer_dropped() {
 }
 
 void echo_finish() {
-    if (view.row_open) write_echo("\r\n");
-    view = EchoView{};
+    if (view().row_open) write_echo("\r\n");
+    view() = EchoView{};
     set_echo_way_out("");
 }
 

@@ -44,7 +44,7 @@ struct FinalKey {
 };
 
 // Keys named by their final byte alone; in both CSI and SS3 forms.
-constexpr std::array cursor_keys{
+constexpr FinalKey cursor_keys[] = {
     FinalKey{'A', special(KeyKind::up)},    FinalKey{'B', special(KeyKind::down)},
     FinalKey{'C', special(KeyKind::right)}, FinalKey{'D', special(KeyKind::left)},
     FinalKey{'H', special(KeyKind::home)},  FinalKey{'F', special(KeyKind::end)},
@@ -53,7 +53,7 @@ constexpr std::array cursor_keys{
 };
 
 // rxvt's shifted arrows. Shift means nothing to the editor.
-constexpr std::array csi_only_keys{
+constexpr FinalKey csi_only_keys[] = {
     FinalKey{'a', special(KeyKind::up)},
     FinalKey{'b', special(KeyKind::down)},
     FinalKey{'c', special(KeyKind::right)},
@@ -62,7 +62,7 @@ constexpr std::array csi_only_keys{
 
 // rxvt's Ctrl-arrows, and the application keypad, whose keys stand for
 // the characters printed on them.
-constexpr std::array ss3_only_keys{
+constexpr FinalKey ss3_only_keys[] = {
     FinalKey{'a', special(KeyKind::up)},
     FinalKey{'b', special(KeyKind::down)},
     FinalKey{'c', special(KeyKind::ctrl_right)},
@@ -96,7 +96,7 @@ struct NumberedKey {
 // The keys of the CSI n ~ family (and its rxvt endings). 7 and 8 are
 // rxvt's Home and End; 16 and 22 were never assigned, and rxvt's shifted
 // F-keys from 25 on have no place in the editor's key table.
-constexpr std::array numbered_keys{
+constexpr NumberedKey numbered_keys[] = {
     NumberedKey{1, special(KeyKind::home)},    NumberedKey{2, special(KeyKind::insert)},
     NumberedKey{3, special(KeyKind::del)},     NumberedKey{4, special(KeyKind::end)},
     NumberedKey{5, special(KeyKind::page_up)}, NumberedKey{6, special(KeyKind::page_down)},

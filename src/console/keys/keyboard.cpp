@@ -6,17 +6,12 @@
 #include <string>
 #include <utility>
 
+#include "console/keys/keys_part.h"
 #include "console/terminal/host.h"
-#include "console/terminal/output.h"
 
 namespace lpda {
 
 namespace {
-
-std::string pending;         // bytes read from a terminal, not yet decoded
-bool last_was_cr = false;    // redirected input: the previous byte was CR
-TerminalKeys listed_keys;    // the keys of the terminal description
-bool reports_cursor = true;  // the terminal answers ESC [ 6 n
 
 // How long the rest of an escape sequence may take to arrive before the bytes
 // are taken as they stand (a lone ESC is then the Esc key). Over a network
@@ -43,6 +38,7 @@ int sequence_wait_ms() {
 constexpr Key ctrl_c{KeyKind::character, 3};
 
 std::optional<Key> read_redirected() {
+    bool& last_was_cr = keys_part().last_was_cr;
     for (;;) {
         unsigned char b = 0;
         const ReadResult r = read_byte(b, -1);
@@ -59,6 +55,8 @@ std::optional<Key> read_redirected() {
 }
 
 std::optional<Key> read_terminal() {
+    std::string& pending = keys_part().pending;
+    const TerminalKeys& keys = keys_part().listed_keys;
     for (;;) {
         if (pending.empty()) {
             unsigned char b = 0;
@@ -68,16 +66,16 @@ std::optional<Key> read_terminal() {
             pending.push_back(static_cast<char>(b));
         }
         const bool utf8 = host_streams().utf8_keys;
-        KeyDecode d = decode_key(pending, true, utf8, &listed_keys);
+        KeyDecode d = decode_key(pending, true, utf8, &keys);
         while (d.status == KeyDecode::Status::incomplete) {
             unsigned char b = 0;
             const ReadResult r = read_byte(b, sequence_wait_ms());
             if (r != ReadResult::byte) {
-                d = decode_key(pending, false, utf8, &listed_keys);
+                d = decode_key(pending, false, utf8, &keys);
                 break;
             }
             pending.push_back(static_cast<char>(b));
-            d = decode_key(pending, true, utf8, &listed_keys);
+            d = decode_key(pending, true, utf8, &keys);
         }
         pending.erase(0, d.consumed == 0 ? 1 : d.consumed);
         return d.key;
@@ -86,19 +84,16 @@ std::optional<Key> read_terminal() {
 
 }  // namespace
 
-std::optional<Key> read_key() {
-    flush_output();
-    return keys_from_terminal(host_streams()) ? read_terminal() : read_redirected();
-}
+std::optional<Key> read_key() { return keys_from_terminal(host_streams()) ? read_terminal() : read_redirected(); }
 
 bool key_waiting() {
     if (!keys_from_terminal(host_streams())) return false;
-    return !pending.empty() || byte_waiting();
+    return !keys_part().pending.empty() || byte_waiting();
 }
 
 void discard_keys() {
     if (!host_streams().stdin_console) return;
-    pending.clear();
+    keys_part().pending.clear();
     discard_typeahead();
 }
 
@@ -113,6 +108,7 @@ namespace {
 
 // Up to five digits at `i` of the pending bytes, moving `i` behind them.
 bool take_number(std::size_t& i, int& n) {
+    const std::string& pending = keys_part().pending;
     const std::size_t first = i;
     n = 0;
     while (i < pending.size() && i - first < 5 && pending[i] >= '0' && pending[i] <= '9')
@@ -123,6 +119,7 @@ bool take_number(std::size_t& i, int& n) {
 // A cursor position report, ESC [ row ; col R, anywhere among the pending
 // bytes: taken out of them.
 std::optional<CursorReport> take_cursor_report() {
+    std::string& pending = keys_part().pending;
     for (std::size_t at = pending.find("\x1b["); at != std::string::npos; at = pending.find("\x1b[", at + 1)) {
         std::size_t i = at + 2;
         CursorReport report;
@@ -137,7 +134,7 @@ std::optional<CursorReport> take_cursor_report() {
 }  // namespace
 
 std::optional<CursorReport> request_cursor_report(int timeout_ms) {
-    if (!reports_cursor || !host_streams().terminal_answers) return std::nullopt;
+    if (!keys_part().reports_cursor || !host_streams().terminal_answers) return std::nullopt;
     write_echo("\x1b[6n");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
@@ -146,19 +143,12 @@ std::optional<CursorReport> request_cursor_report(int timeout_ms) {
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         unsigned char b = 0;
         if (left <= 0 || read_byte(b, static_cast<int>(left)) != ReadResult::byte) break;
-        pending.push_back(static_cast<char>(b));
+        keys_part().pending.push_back(static_cast<char>(b));
     }
-    reports_cursor = false;
+    keys_part().reports_cursor = false;
     return std::nullopt;
 }
 
-void use_terminal_keys(TerminalKeys keys) { listed_keys = std::move(keys); }
-
-void reset_keyboard() {
-    pending.clear();
-    last_was_cr = false;
-    listed_keys.clear();
-    reports_cursor = true;
-}
+void use_terminal_keys(TerminalKeys keys) { keys_part().listed_keys = std::move(keys); }
 
 }  // namespace lpda

@@ -10,7 +10,8 @@
 namespace lpda {
 
 // Reads one key, waiting for it; nothing once a redirected input has ended.
-// Whatever was printed is on the screen before the wait.
+// It sends nothing: whatever was printed went when its print operation or
+// batch closed.
 //
 // A terminal in its line mode gives its lines as redirected input does, and
 // Ctrl-C (SIGINT there) as the Ctrl-C key.
@@ -45,9 +46,5 @@ std::optional<CursorReport> request_cursor_report(int timeout_ms);
 // The keys the terminal description lists, decoded before the forms every
 // terminal shares (see terminal_keys.h).
 void use_terminal_keys(TerminalKeys keys);
-
-// Forgets the bytes read but not yet decoded and the terminal's listed keys
-// (for in-process runs).
-void reset_keyboard();
 
 }  // namespace lpda

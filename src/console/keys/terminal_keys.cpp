@@ -1,7 +1,6 @@
 // The terminfo key capabilities and the keys they name.
 #include "console/keys/terminal_keys.h"
 
-#include <array>
 #include <string>
 
 #include "console/terminal/terminal_description.h"
@@ -17,7 +16,7 @@ struct ListedKey {
 
 constexpr Key special(KeyKind kind) { return Key{kind, 0}; }
 
-constexpr std::array plain_keys{
+constexpr ListedKey plain_keys[] = {
     ListedKey{"kcub1", special(KeyKind::left)},     ListedKey{"kcuf1", special(KeyKind::right)},
     ListedKey{"kcuu1", special(KeyKind::up)},       ListedKey{"kcud1", special(KeyKind::down)},
     ListedKey{"khome", special(KeyKind::home)},     ListedKey{"kend", special(KeyKind::end)},
@@ -31,7 +30,7 @@ constexpr std::array plain_keys{
 // The keys whose modified forms the descriptions name: Shift alone by the
 // standard names (kLFT), every modifier by the extended ones, the modifier
 // number behind the name (kLFT5 is Ctrl-Left, as xterm numbers them).
-constexpr std::array modified_keys{
+constexpr ListedKey modified_keys[] = {
     ListedKey{"kLFT", special(KeyKind::left)},    ListedKey{"kRIT", special(KeyKind::right)},
     ListedKey{"kUP", special(KeyKind::up)},       ListedKey{"kDN", special(KeyKind::down)},
     ListedKey{"kHOM", special(KeyKind::home)},    ListedKey{"kEND", special(KeyKind::end)},

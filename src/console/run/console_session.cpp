@@ -3,29 +3,36 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "console/errors/run_error.h"
 #include "console/input/stream_answer_view.h"
 #include "console/keys/keyboard.h"
 #include "console/keys/terminal_keys.h"
+#include "console/run/session.h"
 #include "console/screen/output_batch.h"
 #include "console/screen/screen.h"
 #include "console/screen/transport.h"
 #include "console/terminal/host.h"
 #include "console/terminal/in_memory_host.h"
+#include "console/terminal/known_terminal.h"
 #include "console/terminal/locale_charset.h"
 #include "console/terminal/output.h"
 #include "console/terminal/posix_host.h"
 #include "console/terminal/renderer.h"
 #include "console/terminal/signals.h"
 #include "console/terminal/terminal_description.h"
+#include "console/terminal/terminal_part.h"
 
 namespace lpda {
 
 namespace {
 
 void start_renderer(int rows, int cols, bool utf8, bool linux_console, bool background_colour_erase) {
-    KnownTerminal& v = transport().known;
+    KnownTerminal& v = known_terminal();
     v.rows = rows;
     v.cols = cols;
     v.utf8 = utf8;
@@ -43,7 +50,7 @@ bool term_is_linux_console(const char* term) { return term && std::strcmp(term, 
 // Both switches are kept only when both fit.
 void use_keys_of_description() {
     use_terminal_keys(terminal_keys_from_description());
-    KnownTerminal& v = transport().known;
+    KnownTerminal& v = known_terminal();
     const std::string on = terminal_string("smkx");
     const std::string off = terminal_string("rmkx");
     if (on.size() >= KnownTerminal::keypad_switch_size || off.size() >= KnownTerminal::keypad_switch_size) return;
@@ -59,29 +66,59 @@ void switch_echo_keypad(const char* sequence) {
 
 }  // namespace
 
-static void redraw_when_asked() {
-    if (take_redraw_request()) redraw_console();
+namespace {
+
+std::optional<Session> session;  // in place: a new run allocates no record
+
+// The output's buffers go from one session to the next with their storage,
+// emptied, for the fuzz build's speed (a run that allocates nothing anew
+// passes its leak check at once); the program, one run long, loses nothing.
+struct OutputBuffers {
+    std::string stream_bytes;
+    std::vector<ScreenEvent> events;
+    std::string render_body;
+    std::string update_bytes;
+};
+OutputBuffers spare;
+
+void keep_buffers(Session& s) {
+    spare = {std::move(s.transport.stream_bytes), std::move(s.transport.events), std::move(s.render_body),
+             std::move(s.update_bytes)};
+    spare.stream_bytes.clear();
+    spare.events.clear();
+    spare.render_body.clear();
+    spare.update_bytes.clear();
 }
 
-// What every run starts from: no error, no output held, no keys pending, a
-// blank console, nothing pending or known on the way to the host.
-void reset_for_run() {
-    reset_run_state();
-    (void)take_output_held_by_ending();
-    reset_keyboard();
-    reset_transport();
+}  // namespace
+
+Session& begin_session() {
+    session_under_way = nullptr;
+    if (session) keep_buffers(*session);
+    session.emplace();
+    session->transport.stream_bytes = std::move(spare.stream_bytes);
+    session->transport.events = std::move(spare.events);
+    session->render_body = std::move(spare.render_body);
+    session->update_bytes = std::move(spare.update_bytes);
+    session_under_way = &*session;
+    return *session;
+}
+
+void end_session() {
+    session_under_way = nullptr;
+    if (session) keep_buffers(*session);
+    session.reset();
 }
 
 void start_console() {
-    reset_for_run();
+    begin_session();
     start_posix_host();
     install_signal_handlers();
-    set_interrupt_hook(redraw_when_asked);
     const HostStreams& io = host_streams();
     const char* term = std::getenv("TERM");
     if (io.stdin_console || io.stdout_console) load_terminal_description(term);
     if (keys_from_terminal(io)) use_keys_of_description();
-    reset_console(screen_on_terminal(io) ? Destination::terminal : Destination::stream);
+    console().destination = screen_on_terminal(io) ? Destination::terminal : Destination::stream;
     if (screen_on_terminal(io)) {
         int rows = 0;
         int cols = 0;
@@ -89,12 +126,12 @@ void start_console() {
         start_renderer(rows, cols, locale_is_utf8(), term_is_linux_console(term),
                        terminal_has_background_colour_erase());
     }
-    switch_echo_keypad(transport().known.keypad_transmit);
+    switch_echo_keypad(known_terminal().keypad_transmit);
     start_output();
 }
 
 void start_in_memory_console(const InMemoryConsole& setup) {
-    reset_for_run();
+    begin_session();
     start_in_memory_host({.input = setup.input,
                           .output = setup.output,
                           .stdin_console = setup.stdin_console,
@@ -106,10 +143,10 @@ void start_in_memory_console(const InMemoryConsole& setup) {
                           .stream_may_be_shown = setup.stream_may_be_shown,
                           .input_ends_after_characters = setup.input_ends_after_characters,
                           .dumb_terminal = setup.dumb_terminal});
-    reset_console(screen_on_terminal(host_streams()) ? Destination::terminal : Destination::stream);
+    console().destination = screen_on_terminal(host_streams()) ? Destination::terminal : Destination::stream;
     if (screen_on_terminal(host_streams()))
         start_renderer(setup.rows, setup.cols, true, false, setup.background_colour_erase);
-    switch_echo_keypad(transport().known.keypad_transmit);
+    switch_echo_keypad(known_terminal().keypad_transmit);
     start_output();
 }
 
@@ -119,29 +156,16 @@ void stop_console() {
     Console& c = console();
     if (c.destination == Destination::terminal) {
         std::string bytes;
-        render_end(transport().known, c, bytes);
+        render_end(known_terminal(), c, bytes);
         write_terminal(bytes);
     } else if (host_streams().stdin_console) {
         echo_finish();
-        switch_echo_keypad(transport().known.keypad_local);
+        switch_echo_keypad(known_terminal().keypad_local);
     }
     if (const int failure = stream_write_failure())
         write_diagnostic(std::string("lpda: standard output: ") + std::strerror(failure));
     end_host();
     stop_output();
-}
-
-void redraw_console() {
-    if (!output_running() || console().destination != Destination::terminal) return;
-    KnownTerminal& v = transport().known;
-    terminal_size(v.rows, v.cols);
-    render_invalidate(v);
-    // After a stop the terminal may have been changed in between: its modes,
-    // the scroll region and the hidden cursor are set again.
-    std::string bytes;
-    render_start(v, bytes);
-    write_terminal(bytes);
-    flush_output();
 }
 
 }  // namespace lpda

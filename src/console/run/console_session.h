@@ -7,6 +7,9 @@
 
 namespace lpda {
 
+// Each start begins a new session (session.h): the run starts from a blank
+// console, with nothing pending or known on the way to the host.
+//
 // A real run: settles the destination from standard output, sets up the
 // terminal (raw mode, modes, scroll region) where there is one.
 void start_console();
@@ -38,8 +41,5 @@ void start_in_memory_console(const InMemoryConsole& setup);
 // Where a write of the output stream failed during the run, one line on
 // standard error says so ("lpda: standard output: No space left on device").
 void stop_console();
-
-// Draws the whole screen again from the cells (after a resize or a stop).
-void redraw_console();
 
 }  // namespace lpda

@@ -16,8 +16,8 @@ inline constexpr int zone_width = 14;
 inline constexpr int pending_wrap_column = screen_columns + 1;
 
 // Four bytes, the last always 0: a cell is then copied and compared as one
-// word (three-byte records are copied by a call under the fuzz build's
-// address sanitizer, which the renderer would make for every cell).
+// word, here and in the fuzz build (whose sanitizer copies a three-byte record
+// by a call); the byte more costs the program nothing it would notice.
 struct Cell {
     unsigned char ch = ' ';
     std::uint8_t fg = 7;  // PC colour 0..31 (16..31 blink)
@@ -45,10 +45,9 @@ using ScreenCells = std::array<ScreenRow, screen_rows>;
 // good (copies keep their rows' versions): what is derived from a row, the
 // renderer's count of its blanks, is kept until the row changes.
 //
-// Its accessors are inlined wherever they are used (the screen model writes
-// through them for every text it puts): an out-of-line copy would be the one
-// a single translation unit emitted, with that unit's instrumentation in the
-// fuzz build.
+// Its accessors are inlined wherever they are used, for the fuzz build's
+// speed (an out-of-line copy would carry one unit's instrumentation); the
+// program loses nothing by it.
 class ScreenRows {
   public:
     [[gnu::always_inline]] ScreenRow& operator[](std::size_t row) {

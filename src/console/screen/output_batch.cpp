@@ -11,56 +11,39 @@ namespace lpda {
 
 namespace {
 
-OutputSink sink;
-HeldOutput held = HeldOutput::none;
-
 // A batch or operation closed while an exception that ends the run unwinds.
 bool unwinding(int exceptions_at_start) { return std::uncaught_exceptions() > exceptions_at_start; }
 
-// Before any run has installed the sink, nothing is sent: what was printed
-// is dropped, as after the end of a run.
-void outermost_closed() {
-    if (sink.outermost_closed) {
-        sink.outermost_closed();
-        return;
-    }
-    transport().stream_bytes.clear();
-    transport().events.clear();
-}
-
 }  // namespace
 
-void set_output_sink(OutputSink s) { sink = s; }
-
 HeldOutput take_output_held_by_ending() {
+    HeldOutput& held = screen_part().held;
     const HeldOutput h = held;
     held = HeldOutput::none;
     return h;
 }
 
 int open_outermost() {
-    open_output.exceptions_at_outermost = std::uncaught_exceptions();
-    return open_output.exceptions_at_outermost;
+    open_output().exceptions_at_outermost = std::uncaught_exceptions();
+    return open_output().exceptions_at_outermost;
 }
 
 void close_sending_batch(int exceptions_at_start) {
+    HeldOutput& held = screen_part().held;
     if (unwinding(exceptions_at_start)) {
         if (held == HeldOutput::none) held = HeldOutput::batch;
         return;
     }
-    outermost_closed();
+    screen_part().send_update();
 }
 
 void close_sending_operation(int exceptions_at_start) {
     if (unwinding(exceptions_at_start)) {
-        held = HeldOutput::operation;
+        screen_part().held = HeldOutput::operation;
         return;
     }
-    if (open_output.batches == 0) {
-        outermost_closed();
-    } else if (sink.operation_closed_in_batch) {
-        sink.operation_closed_in_batch();
-    }
+    if (open_output().batches == 0) screen_part().send_update();
+    else screen_part().send_stream_bytes();
 }
 
 }  // namespace lpda

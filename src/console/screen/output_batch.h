@@ -9,25 +9,17 @@
 // SingleUpdate (a page, a menu, a report) holds the rendering back until it
 // closes, so that the terminal never shows half a page.
 //
-// The screen model only counts the open batches and operations; what is done
-// when they close is the terminal layer's (console/terminal/output.h), which
-// installs it as the OutputSink. A batch closed by a RunError or a BreakKey on
+// The screen model only counts the open batches and operations; the one that
+// closes hands its update to the session's output (ScreenPart::send_update),
+// which the terminal layer's part of the session sends
+// (console/terminal/output.h). A batch closed by a RunError or a BreakKey on
 // its way to the top of the run sends nothing: the end of the run sends it
 // together with the report, as one update (see take_output_held_by_ending).
 #pragma once
 
-namespace lpda {
+#include "console/screen/screen_part.h"
 
-// How many batches and operations are open (an operation counts as both),
-// and the exceptions under way when the outermost opened. An operation
-// opens for every character, so opening and closing one inside another is
-// done here, inline; the rest in output_batch.cpp.
-struct OpenOutput {
-    int batches = 0;
-    int operations = 0;
-    int exceptions_at_outermost = 0;
-};
-inline OpenOutput open_output;
+namespace lpda {
 
 // The outermost batch or operation opens: the exceptions under way now.
 int open_outermost();
@@ -40,12 +32,12 @@ void close_sending_operation(int exceptions_at_start);
 // a batch, ask whether an exception unwinds (a thread-local look-up): an
 // exception thrown and caught inside the outermost counts the same.
 struct SingleUpdate {
-    SingleUpdate()
-        : exceptions_at_start_(open_output.batches == 0 ? open_outermost() : open_output.exceptions_at_outermost) {
-        ++open_output.batches;
+    [[gnu::always_inline]] SingleUpdate()
+        : exceptions_at_start_(open_output().batches == 0 ? open_outermost() : open_output().exceptions_at_outermost) {
+        ++open_output().batches;
     }
-    ~SingleUpdate() {
-        if (--open_output.batches == 0) close_sending_batch(exceptions_at_start_);
+    [[gnu::always_inline]] ~SingleUpdate() {
+        if (--open_output().batches == 0) close_sending_batch(exceptions_at_start_);
     }
     SingleUpdate(const SingleUpdate&) = delete;
     SingleUpdate& operator=(const SingleUpdate&) = delete;
@@ -55,14 +47,15 @@ struct SingleUpdate {
 };
 
 struct PrintOperation {
-    PrintOperation()
-        : exceptions_at_start_(open_output.batches == 0 ? open_outermost() : open_output.exceptions_at_outermost) {
-        ++open_output.batches;
-        ++open_output.operations;
+    [[gnu::always_inline]] PrintOperation()
+        : exceptions_at_start_(open_output().batches == 0 ? open_outermost() : open_output().exceptions_at_outermost) {
+        ++open_output().batches;
+        ++open_output().operations;
     }
-    ~PrintOperation() {
-        --open_output.batches;
-        if (--open_output.operations == 0 || open_output.batches == 0) close_sending_operation(exceptions_at_start_);
+    [[gnu::always_inline]] ~PrintOperation() {
+        --open_output().batches;
+        if (--open_output().operations == 0 || open_output().batches == 0)
+            close_sending_operation(exceptions_at_start_);
     }
     PrintOperation(const PrintOperation&) = delete;
     PrintOperation& operator=(const PrintOperation&) = delete;
@@ -71,18 +64,8 @@ struct PrintOperation {
     int exceptions_at_start_;
 };
 
-// What the terminal layer does when the outermost batch closes (bring the
-// terminal in step) and when an operation closes inside a batch (write the
-// stream bytes so far).
-struct OutputSink {
-    void (*outermost_closed)() = nullptr;
-    void (*operation_closed_in_batch)() = nullptr;
-};
-void set_output_sink(OutputSink sink);
-
-// What the way to the top of the run closed without sending: an operation, a
-// batch, or nothing. Taken (and forgotten) by the end of the run.
-enum class HeldOutput { none, batch, operation };
+// What the way to the top of the run closed without sending (see
+// HeldOutput), taken and forgotten by the end of the run.
 HeldOutput take_output_held_by_ending();
 
 }  // namespace lpda

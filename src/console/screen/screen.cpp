@@ -9,14 +9,6 @@
 
 namespace lpda {
 
-void reset_console(Destination destination) {
-    // Copied from a record made once, not built anew cell by cell.
-    static const Console pristine{};
-    Console& c = console();
-    c = pristine;
-    c.destination = destination;
-}
-
 int cursor_column() {
     const Console& c = console();
     return c.destination == Destination::terminal ? c.col : c.stream_col;

@@ -8,32 +8,9 @@
 
 #include <string_view>
 
-#include "console/screen/cells.h"
+#include "console/screen/screen_part.h"
 
 namespace lpda {
-
-enum class Destination { terminal, stream };
-
-enum class CursorShape { underline, block };
-
-struct Console {
-    ScreenRows cells{};  // [row-1][column-1]
-    int row = 1;         // 1..24
-    int col = 1;         // 1..81, 81 = pending wrap
-    int fg = 7;
-    int bg = 0;
-    Destination destination = Destination::stream;
-    int stream_col = 1;
-    // The cursor's shape while the line editor waits: underline to
-    // overwrite, block to insert.
-    CursorShape cursor_shape = CursorShape::underline;
-};
-
-inline Console the_console;
-inline Console& console() { return the_console; }
-
-// Puts the console back to its start with the given destination.
-void reset_console(Destination destination);
 
 // The cursor column of the rules: the screen's on a terminal, the stream
 // column on a stream.

@@ -1,26 +1,7 @@
-// The one transport record.
+// Where the screen model wrote.
 #include "console/screen/transport.h"
 
-#include <utility>
-
 namespace lpda {
-
-void reset_transport() {
-    Transport& t = transport();
-    // Copied from a record made once (a new one on the stack would build its
-    // 2 000 known cells one by one on every run), except the buffers: they
-    // keep their storage from one run to the next, so that a run frees what
-    // it allocates (the fuzz targets' leak check runs an input a second time
-    // whenever the two counts differ).
-    static const Transport pristine{};
-    std::string bytes = std::move(t.stream_bytes);
-    std::vector<ScreenEvent> events = std::move(t.events);
-    bytes.clear();
-    events.clear();
-    t = pristine;
-    t.stream_bytes = std::move(bytes);
-    t.events = std::move(events);
-}
 
 void touch_rows(int first_row, int last_row) {
     for (int row = first_row; row <= last_row; ++row) transport().touched[row - 1] = {1, screen_columns};

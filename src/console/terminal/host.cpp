@@ -1,6 +1,8 @@
 // The host in use, and the console's calls to it.
 #include "console/terminal/host.h"
 
+#include "console/terminal/terminal_part.h"
+
 namespace lpda {
 
 namespace {
@@ -30,41 +32,44 @@ constexpr Host no_host{.write_terminal = write_nowhere,
                        .write_diagnostic = write_nowhere,
                        .end = nothing};
 
-Host current = no_host;
-HostStreams streams;
-int first_stream_failure = 0;
+[[gnu::always_inline]] inline const Host& current() {
+    const Host* host = terminal_part().host;
+    return host ? *host : no_host;
+}
 
 }  // namespace
 
 void use_host(const Host& host, const HostStreams& found) {
-    current = host;
-    streams = found;
-    first_stream_failure = 0;
+    TerminalPart& t = terminal_part();
+    t.host = &host;
+    t.streams = found;
+    t.first_stream_failure = 0;
 }
 
-const HostStreams& host_streams() { return streams; }
+const HostStreams& host_streams() { return terminal_part().streams; }
 
-void write_terminal(std::string_view bytes) { current.write_terminal(bytes); }
-void write_stream(std::string_view bytes) { current.write_stream(bytes); }
-void write_echo(std::string_view bytes) { current.write_echo(bytes); }
-ReadResult read_byte(unsigned char& b, int timeout_ms) { return current.read_byte(b, timeout_ms); }
-bool byte_waiting() { return current.byte_waiting(); }
-void discard_typeahead() { current.discard_typeahead(); }
-void keys_one_at_a_time() { current.keys_one_at_a_time(); }
-void terminal_size(int& rows, int& cols) { current.terminal_size(rows, cols); }
-int echo_columns() { return current.echo_columns(); }
-bool wait_stream_taken(int timeout_ms) { return current.wait_stream_taken(timeout_ms); }
-void write_diagnostic(std::string_view line) { current.write_diagnostic(line); }
+void write_terminal(std::string_view bytes) { current().write_terminal(bytes); }
+void write_stream(std::string_view bytes) { current().write_stream(bytes); }
+void write_echo(std::string_view bytes) { current().write_echo(bytes); }
+ReadResult read_byte(unsigned char& b, int timeout_ms) { return current().read_byte(b, timeout_ms); }
+bool byte_waiting() { return current().byte_waiting(); }
+void discard_typeahead() { current().discard_typeahead(); }
+void keys_one_at_a_time() { current().keys_one_at_a_time(); }
+void terminal_size(int& rows, int& cols) { current().terminal_size(rows, cols); }
+int echo_columns() { return current().echo_columns(); }
+bool wait_stream_taken(int timeout_ms) { return current().wait_stream_taken(timeout_ms); }
+void write_diagnostic(std::string_view line) { current().write_diagnostic(line); }
 
 void note_stream_write_failure(int error_number) {
-    if (first_stream_failure == 0) first_stream_failure = error_number;
+    int& first = terminal_part().first_stream_failure;
+    if (first == 0) first = error_number;
 }
 
-int stream_write_failure() { return first_stream_failure; }
+int stream_write_failure() { return terminal_part().first_stream_failure; }
 
 void end_host() {
-    const Host ending = current;
-    current = no_host;
+    const Host& ending = current();
+    terminal_part().host = nullptr;
     ending.end();
 }
 

@@ -74,7 +74,7 @@ struct Host {
 };
 
 // Makes `host` the host in use, with the streams it found.
-void use_host(const Host& host, const HostStreams& streams);
+void use_host(const Host& host, const HostStreams& streams);  // `host` outlives the run
 const HostStreams& host_streams();
 
 void write_terminal(std::string_view bytes);

@@ -7,7 +7,9 @@
 #include "console/screen/screen.h"
 #include "console/screen/transport.h"
 #include "console/terminal/host.h"
+#include "console/terminal/known_terminal.h"
 #include "console/terminal/renderer.h"
+#include "console/terminal/terminal_part.h"
 
 namespace lpda {
 
@@ -19,21 +21,19 @@ void write_stream_bytes(Transport& t) {
     t.stream_bytes.clear();
 }
 
-void write_operation_bytes() {
-    Transport& t = transport();
-    if (t.sending && console().destination == Destination::stream) write_stream_bytes(t);
-}
-
 }  // namespace
 
-void start_output() {
-    set_output_sink({.outermost_closed = flush_output, .operation_closed_in_batch = write_operation_bytes});
-    transport().sending = true;
+void TerminalPart::send_update() { flush_output(); }
+
+void TerminalPart::send_stream_bytes() {
+    if (transport.sending && console.destination == Destination::stream) write_stream_bytes(transport);
 }
+
+void start_output() { transport().sending = true; }
 
 void stop_output() { transport().sending = false; }
 
-bool output_running() { return transport().sending; }
+bool output_running() { return session_under_way && transport().sending; }
 
 void flush_output() {
     Transport& t = transport();
@@ -47,10 +47,23 @@ void flush_output() {
         write_stream_bytes(t);
         return;
     }
-    static std::string bytes;  // kept from one update to the next, as the renderer's
+    std::string& bytes = terminal_part().update_bytes;  // kept from one update to the next
     bytes.clear();
-    render_update(t, c, bytes);
+    render_update(known_terminal(), t, c, bytes);
     if (!bytes.empty()) write_terminal(bytes);
+}
+
+void redraw_terminal() {
+    if (!output_running() || console().destination != Destination::terminal) return;
+    KnownTerminal& v = known_terminal();
+    terminal_size(v.rows, v.cols);
+    render_invalidate(v);
+    // After a stop the terminal may have been changed in between: its modes,
+    // the scroll region and the hidden cursor are set again.
+    std::string bytes;
+    render_start(v, bytes);
+    write_terminal(bytes);
+    flush_output();
 }
 
 }  // namespace lpda

@@ -6,12 +6,15 @@
 namespace lpda {
 
 // From the start of a run to its end output is sent; before and after it is
-// dropped. start_output also makes this the screen model's OutputSink.
+// dropped.
 void start_output();
 void stop_output();
 bool output_running();
 
 // Brings the terminal in step with the screen, or writes the stream bytes.
 void flush_output();
+
+// Draws the whole screen again from the cells (after a resize or a stop).
+void redraw_terminal();
 
 }  // namespace lpda

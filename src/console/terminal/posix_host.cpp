@@ -12,11 +12,14 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "console/terminal/fd_writes.h"
 #include "console/terminal/host.h"
 #include "console/terminal/locale_charset.h"
+#include "console/terminal/output.h"
 #include "console/terminal/raw_mode.h"
 #include "console/terminal/signals.h"
 #include "console/terminal/terminal_description.h"
+#include "console/terminal/terminal_part.h"
 #include "console/terminal/wake_pipe.h"
 
 namespace lpda {
@@ -25,40 +28,10 @@ namespace {
 
 constexpr int in_fd = 0;
 constexpr int out_fd = 1;
-// Where the edited answer shows while standard output is a stream and
-// standard input is a terminal: that terminal.
-int echo_fd = -1;
-bool stdin_console = false;
-bool stdout_console = false;
-bool line_mode_keys = false;
-bool stream_is_socket = false;
-InterruptHook interrupt_hook = nullptr;
-
+// A wait for input was interrupted by a signal: the screen is drawn again
+// there after a resize or a stop, before the wait goes on.
 void interrupted() {
-    if (interrupt_hook) interrupt_hook();
-}
-
-// Writes every byte, over short writes and EINTR; with `retry`, also waits out
-// a full terminal (EAGAIN). Gives the error number of a failure that stopped
-// it, 0 when every byte went. Async-signal-safe (write and poll only), so
-// that the signal handlers write the same way.
-int write_all(int fd, std::string_view bytes, bool retry) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN && retry) {
-            pollfd p{fd, POLLOUT, 0};
-            ::poll(&p, 1, 100);
-            continue;
-        }
-        return n < 0 ? errno : EIO;  // a write of nothing counts as failed
-    }
-    return 0;
+    if (take_redraw_request()) redraw_terminal();
 }
 
 // A terminal's failed write is left to the hang-up that comes with it.
@@ -78,7 +51,7 @@ void write_diagnostic(std::string_view line) {
 }
 
 void write_echo(std::string_view bytes) {
-    if (echo_fd >= 0) (void)write_all(echo_fd, bytes, true);
+    if (echo_descriptor() >= 0) (void)write_all(echo_descriptor(), bytes, true);
 }
 
 ReadResult read_byte(unsigned char& b, int timeout_ms) {
@@ -118,11 +91,11 @@ bool byte_waiting() {
 }
 
 void discard_typeahead() {
-    if (stdin_console) tcflush(in_fd, TCIFLUSH);
+    if (host_streams().stdin_console) tcflush(in_fd, TCIFLUSH);
 }
 
 void keys_one_at_a_time() {
-    if (line_mode_keys) enter_key_mode(in_fd);
+    if (host_streams().line_mode_keys) enter_key_mode(in_fd);
 }
 
 // 0x0 counts as 80x25.
@@ -130,7 +103,7 @@ void terminal_size(int& rows, int& cols) {
     rows = 25;
     cols = 80;
     winsize ws{};
-    const int fd = stdout_console ? out_fd : in_fd;
+    const int fd = host_streams().stdout_console ? out_fd : in_fd;
     if (::ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
         rows = ws.ws_row;
         cols = ws.ws_col;
@@ -139,7 +112,7 @@ void terminal_size(int& rows, int& cols) {
 
 int echo_columns() {
     winsize ws{};
-    if (echo_fd >= 0 && ::ioctl(echo_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 1) return ws.ws_col;
+    if (echo_descriptor() >= 0 && ::ioctl(echo_descriptor(), TIOCGWINSZ, &ws) == 0 && ws.ws_col > 1) return ws.ws_col;
     return 80;
 }
 
@@ -148,7 +121,7 @@ int echo_columns() {
 // (TIOCOUTQ); -1 where it cannot be known.
 int stream_unread() {
     int n = 0;
-    if (::ioctl(out_fd, stream_is_socket ? TIOCOUTQ : FIONREAD, &n) != 0) return -1;
+    if (::ioctl(out_fd, terminal_part().stream_is_socket ? TIOCOUTQ : FIONREAD, &n) != 0) return -1;
     return n;
 }
 
@@ -164,9 +137,9 @@ bool wait_stream_taken(int timeout_ms) {
 
 void end() {
     leave_raw_mode();
-    if (echo_fd >= 0) {
-        ::close(echo_fd);
-        echo_fd = -1;
+    if (echo_descriptor() >= 0) {
+        ::close(echo_descriptor());
+        set_echo_descriptor(-1);
     }
 }
 
@@ -187,11 +160,11 @@ constexpr Host posix_host{.write_terminal = write_terminal,
 
 void start_posix_host() {
     HostStreams streams;
-    stdin_console = streams.stdin_console = ::isatty(in_fd) == 1;
-    stdout_console = streams.stdout_console = ::isatty(out_fd) == 1;
+    const bool stdin_console = streams.stdin_console = ::isatty(in_fd) == 1;
+    const bool stdout_console = streams.stdout_console = ::isatty(out_fd) == 1;
     const bool dumb = terminal_is_dumb(std::getenv("TERM"));
     streams.plain_output = stdout_console && dumb;
-    line_mode_keys = streams.line_mode_keys = stdin_console && dumb;
+    const bool line_mode_keys = streams.line_mode_keys = stdin_console && dumb;
     streams.utf8_keys = stdin_console && !dumb && locale_is_utf8();
     streams.terminal_answers = stdin_console && !dumb;
     open_wake_pipe();
@@ -202,21 +175,14 @@ void start_posix_host() {
         enter_raw_mode(out_fd);
     }
     if (!stdout_console && stdin_console) {
-        echo_fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        int echo_fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (echo_fd < 0) echo_fd = ::dup(in_fd);
+        set_echo_descriptor(echo_fd);
         struct stat st {};
         streams.stream_may_be_shown = ::fstat(out_fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
-        stream_is_socket = S_ISSOCK(st.st_mode);
+        terminal_part().stream_is_socket = S_ISSOCK(st.st_mode);
     }
     use_host(posix_host, streams);
-}
-
-void set_interrupt_hook(InterruptHook hook) { interrupt_hook = hook; }
-
-void write_terminal_signal_safe(const char* bytes, std::size_t n) { (void)write_all(out_fd, {bytes, n}, false); }
-
-void write_echo_signal_safe(const char* bytes, std::size_t n) {
-    if (echo_fd >= 0) (void)write_all(echo_fd, {bytes, n}, false);
 }
 
 }  // namespace lpda

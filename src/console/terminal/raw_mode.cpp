@@ -7,6 +7,7 @@ namespace lpda {
 
 namespace {
 
+// Process-wide: a signal handler puts the saved settings back.
 termios saved_settings{};
 termios raw_settings{};
 int raw_fd = -1;  // the terminal whose settings were changed

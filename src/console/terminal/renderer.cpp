@@ -2,6 +2,8 @@
 // cells that differs from what the terminal shows.
 #include "console/terminal/renderer.h"
 
+#include "console/terminal/terminal_part.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -29,9 +31,8 @@ bool scrolls_text_window(const KnownTerminal& v) { return v.rows >= text_window_
 // block of memory exactly when every cell does.
 static_assert(std::has_unique_object_representations_v<Cell>);
 
-// Compared eight bytes at a time in the loop itself, not by a call to
-// memcmp: the renderer compares on every update, and under the fuzz build's
-// sanitizers each such call first checks both ranges byte by byte.
+// Eight bytes at a time in the loop, not memcmp, for the fuzz build's speed
+// (its sanitizers check a memcmp's ranges byte by byte); as fast here.
 bool same_cells(const Cell* a, const Cell* b, int count) {
     const auto* pa = reinterpret_cast<const unsigned char*>(a);
     const auto* pb = reinterpret_cast<const unsigned char*>(b);
@@ -165,8 +166,8 @@ void scroll_shown(KnownTerminal& v, std::string& out, const ScreenEvent& e, int 
     else reset_colours(v, out);
     place_terminal_cursor(v, out, text_window_rows, 1);
     out.append(static_cast<std::size_t>(count), '\n');
-    // The known rows move by the whole count at once, row by row (a move of
-    // the whole block is a byte loop under the fuzz build's address sanitizer).
+    // The known rows move by the whole count at once, row by row: one block
+    // move would be a byte loop in the fuzz build; the same work here.
     const int moved = std::min(count, text_window_rows);
     for (int r = 0; r + moved < text_window_rows; ++r) v.shown[r] = v.shown[r + moved];
     for (int r = text_window_rows - moved; r < text_window_rows; ++r) v.shown[r].fill(erased_cell(v, e.fg, e.bg));
@@ -212,22 +213,12 @@ void follow_cursor(KnownTerminal& v, const Console& c) {
     }
 }
 
-// A row's blanks in reading order, as groups of equal blank cells (the
-// cells between them that are not blank do not end a group), with the
-// version of the row they were taken from.
-struct RowBlanks {
-    std::uint64_t version = 0;  // 0: none taken
-    int groups = 0;
-    std::array<Cell, screen_columns> blank;
-    std::array<std::uint8_t, screen_columns> count;
-};
-
 // The blanks of screen row `r`, taken again only when the row has changed:
 // a terminal shorter than 24 rows is drawn again at every scroll, and a
 // scroll changes one row. Kept where the row is kept, so that they move
 // with it.
 const RowBlanks& blanks_of_row(const Console& c, std::size_t r) {
-    static std::array<RowBlanks, screen_rows> kept;
+    std::array<RowBlanks, screen_rows>& kept = terminal_part().kept_blanks;
     const std::uint64_t version = c.cells.version(r);
     RowBlanks& b = kept[c.cells.place(r)];
     if (version != 0 && b.version == version) return b;
@@ -438,11 +429,10 @@ void render_invalidate(KnownTerminal& v) {
     v.cursor_visible = true;  // not known: hidden again before anything is written
 }
 
-void render_update(Transport& t, const Console& c, std::string& out) {
-    KnownTerminal& v = t.known;
-    // One buffer for every update (there is one console and no other
-    // thread): most updates are a few bytes, and none allocates anew.
-    static std::string body;
+void render_update(KnownTerminal& v, Transport& t, const Console& c, std::string& out) {
+    // One buffer for every update of the run: most updates are a few bytes,
+    // and none allocates anew.
+    std::string& body = terminal_part().render_body;
     body.clear();
     if (!v.region_set && full_height(v)) set_region(v, body);
     replay_events(v, t.events, body);

@@ -58,9 +58,9 @@
 
 #include <string>
 
-#include "console/screen/known_terminal.h"
 #include "console/screen/screen.h"
 #include "console/screen/transport.h"
+#include "console/terminal/known_terminal.h"
 
 namespace lpda {
 
@@ -69,8 +69,8 @@ void render_start(KnownTerminal& view, std::string& out);
 
 // Replays the screen events, writes the changed cells, shows or hides the
 // cursor as the transport asks and sounds its bells; what is pending in the
-// transport is then taken, and its known terminal is what the terminal shows.
-void render_update(Transport& transport, const Console& console, std::string& out);
+// transport is then taken, and `view` is what the terminal shows.
+void render_update(KnownTerminal& view, Transport& transport, const Console& console, std::string& out);
 
 // Forgets what the terminal shows (after a resize or a stop), so that the
 // next update draws the whole screen again and sets the region again.

@@ -7,16 +7,19 @@
 
 #include "console/screen/screen.h"
 #include "console/screen/transport.h"
+#include "console/terminal/fd_writes.h"
 #include "console/terminal/host.h"
-#include "console/terminal/posix_host.h"
+#include "console/terminal/known_terminal.h"
 #include "console/terminal/raw_mode.h"
 #include "console/terminal/renderer.h"
+#include "console/terminal/terminal_part.h"
 #include "console/terminal/wake_pipe.h"
 
 namespace lpda {
 
 namespace {
 
+// Process-wide, as the handlers that set and read them.
 volatile std::sig_atomic_t redraw_requested = 0;
 volatile std::sig_atomic_t break_requested = 0;
 
@@ -42,12 +45,12 @@ void put_back_terminal() {
         if (console().stream_col != 1) write_terminal_signal_safe("\r\n", 2);
     } else if (io.stdout_console) {
         const std::size_t n =
-            render_end_signal_safe(transport().known, console(), EndPlace::fresh_line, buf, sizeof buf);
+            render_end_signal_safe(known_terminal(), console(), EndPlace::fresh_line, buf, sizeof buf);
         write_terminal_signal_safe(buf, n);
     } else if (io.stdin_console) {
         const EchoWayOut& way_out = echo_way_out[echo_way_out_in_use];
         write_echo_signal_safe(way_out.bytes, way_out.length);
-        const char* keypad_local = transport().known.keypad_local;
+        const char* keypad_local = known_terminal().keypad_local;
         std::size_t n = 0;
         while (keypad_local[n]) ++n;
         write_echo_signal_safe(keypad_local, n);

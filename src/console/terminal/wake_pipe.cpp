@@ -7,7 +7,7 @@
 namespace lpda {
 
 namespace {
-int wake_pipe[2] = {-1, -1};
+int wake_pipe[2] = {-1, -1};  // process-wide: the signal handlers write to it
 }
 
 void open_wake_pipe() {

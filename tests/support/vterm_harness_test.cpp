@@ -19,7 +19,7 @@ PtySession shell(const std::string& script, int rows = 25, int cols = 80) {
     return start_session("/bin/sh", {"-c", script}, rows, cols);
 }
 
-TEST(VtermHarness, ShowsWhatTheProgramWroteAndItsExitCode) {
+TEST(VtermHarness, shows_what_the_program_wrote_and_its_exit_code) {
     PtySession s = shell("printf '\\033[2J\\033[1;1H\\033[0;93;40mhello\\033[5;10H\\033[34mX'; exit 3");
     EXPECT_EQ(read_until_exit(s), 3);
     EXPECT_EQ(received_bytes(s), "\033[2J\033[1;1H\033[0;93;40mhello\033[5;10H\033[34mX");
@@ -45,7 +45,7 @@ TEST(VtermHarness, ShowsWhatTheProgramWroteAndItsExitCode) {
     EXPECT_THROW(cell_text(s.screen, 26, 1), std::out_of_range);
 }
 
-TEST(VtermHarness, ReportsColoursInPcPaletteOrder) {
+TEST(VtermHarness, reports_colours_in_pc_palette_order) {
     struct Case {
         std::string sgr;
         CellColours want;
@@ -100,7 +100,7 @@ TEST(VtermHarness, ReportsColoursInPcPaletteOrder) {
     EXPECT_EQ(cell_colours(v, 1, 1).fg, 1);
 }
 
-TEST(VtermHarness, AppliesEveryModeOfACombinedModeSetting) {
+TEST(VtermHarness, applies_every_mode_of_a_combined_mode_setting) {
     VtermScreen v = create_vterm_screen(3, 10);
     // A byte at a time, so that every sequence is split across feeds.
     for (const char c : std::string_view("\033[?25;7l\033[1;10HAB")) feed(v, std::string_view(&c, 1));
@@ -114,7 +114,7 @@ TEST(VtermHarness, AppliesEveryModeOfACombinedModeSetting) {
     EXPECT_EQ(row_text(v, 2), "D         ");
 }
 
-TEST(VtermHarness, ReportsHowTheProgramEnded) {
+TEST(VtermHarness, reports_how_the_program_ended) {
     struct Case {
         std::string path;
         std::vector<std::string> args;
@@ -131,7 +131,7 @@ TEST(VtermHarness, ReportsHowTheProgramEnded) {
     }
 }
 
-TEST(VtermHarness, GivesUpOnTimeAndKillsAProgramThatDoesNotEnd) {
+TEST(VtermHarness, gives_up_on_time_and_kills_a_program_that_does_not_end) {
     pid_t pid = -1;
     {
         PtySession s = start_session("/bin/sleep", {"30"}, 25, 80);
@@ -143,7 +143,7 @@ TEST(VtermHarness, GivesUpOnTimeAndKillsAProgramThatDoesNotEnd) {
     EXPECT_NE(kill(pid, 0), 0);
 }
 
-TEST(VtermHarness, TerminalSettingsShowWhatTheProgramLeft) {
+TEST(VtermHarness, terminal_settings_show_what_the_program_left) {
     PtySession s = shell("stty -echo -icanon; echo ready; sleep 10");
     ASSERT_TRUE(read_until(s, "ready"));
     const termios found = found_terminal_settings(s);
@@ -159,7 +159,7 @@ TEST(VtermHarness, TerminalSettingsShowWhatTheProgramLeft) {
     EXPECT_FALSE(terminal_settings(s).c_lflag & ECHO);
 }
 
-TEST(VtermHarness, ResizeChangesTheSizeTheProgramSees) {
+TEST(VtermHarness, resize_changes_the_size_the_program_sees) {
     PtySession s = shell("stty size; read x; stty size; read x", 25, 80);
     ASSERT_TRUE(read_until(s, "25 80"));
     resize(s, 30, 100);
@@ -168,7 +168,7 @@ TEST(VtermHarness, ResizeChangesTheSizeTheProgramSees) {
     EXPECT_TRUE(read_until(s, "30 100"));
 }
 
-TEST(VtermHarness, AnswersTheProgramsQueriesLikeATerminal) {
+TEST(VtermHarness, answers_the_programs_queries_like_a_terminal) {
     // The program asks where the cursor is and shows the reply, ESC as E.
     PtySession s = shell(
         "stty -echo -icanon min 6; printf '\\033[5;7H\\033[6n'; "

@@ -50,7 +50,7 @@ struct NumberCase {
     std::string stream;  // behind the question "TAU"
 };
 
-TEST_F(LineInput, NumberAnswersAreTakenOrRefusedWithExactlyThisLayout) {
+TEST_F(LineInput, number_answers_are_taken_or_refused_with_exactly_this_layout) {
     const std::vector<NumberCase> cases = {
         {"an empty answer gives 0", "", "\r", 0.0f, "\r\n"},
         {"spaces only give 0", "", "   \r", 0.0f, "   \r\n"},
@@ -72,7 +72,7 @@ TEST_F(LineInput, NumberAnswersAreTakenOrRefusedWithExactlyThisLayout) {
     }
 }
 
-TEST_F(LineInput, TheQuestionMarkFollowsTheInputPrompt) {
+TEST_F(LineInput, the_question_mark_follows_the_input_prompt) {
     start("abc\r1\r", "N");
     EXPECT_EQ(input_number("): ", true), 1.0f);
     EXPECT_EQ(stream(), "N): ? abc\r\n\r\nRedo from start\r\n): ? 1\r\n");
@@ -84,7 +84,7 @@ struct TextCase {
     bool refused;
 };
 
-TEST_F(LineInput, TextAnswersAreOneItemWithoutSurroundingSpacesOrInDoubleQuotes) {
+TEST_F(LineInput, text_answers_are_one_item_without_surrounding_spaces_or_in_double_quotes) {
     const std::vector<TextCase> cases = {
         {"", "", false},         {" t", "t", false},        {"t  ", "t", false},
         {"a b", "a b", false},   {"\"t,x\"", "t,x", false}, {"\" t \"  ", " t ", false},
@@ -105,7 +105,7 @@ TEST_F(LineInput, TextAnswersAreOneItemWithoutSurroundingSpacesOrInDoubleQuotes)
     }
 }
 
-TEST_F(LineInput, OnTheScreenARefusedAnswerLeavesAnEmptyRowAndTheNewAnswerStartsInColumn1) {
+TEST_F(LineInput, on_the_screen_a_refused_answer_leaves_an_empty_row_and_the_new_answer_starts_in_column_1) {
     start("abc\r5\r", "TAU ", /*stdin_console=*/true, /*stdout_console=*/true);
     EXPECT_EQ(input_number("", false), 5.0f);
     EXPECT_EQ(screen_row(1), padded("TAU abc"));
@@ -124,7 +124,7 @@ TEST_F(LineInput, OnTheScreenARefusedAnswerLeavesAnEmptyRowAndTheNewAnswerStarts
     EXPECT_EQ(screen_row(5), padded(": 5"));
 }
 
-TEST_F(LineInput, AnAnswerEndingInColumn80IsFollowedByAnEmptyRow) {
+TEST_F(LineInput, an_answer_ending_in_column_80_is_followed_by_an_empty_row) {
     start("12345\r", std::string(75, 'Q'), /*stdin_console=*/true, /*stdout_console=*/true);
     EXPECT_EQ(input_number("", false), 12345.0f);
     EXPECT_EQ(screen_row(1), std::string(75, 'Q') + "12345");
@@ -139,7 +139,7 @@ TEST_F(LineInput, AnAnswerEndingInColumn80IsFollowedByAnEmptyRow) {
     EXPECT_EQ(console().col, 1);
 }
 
-TEST_F(LineInput, WithOutputRedirectedTheTerminalShowingTheAnswerMovesOnToo) {
+TEST_F(LineInput, with_output_redirected_the_terminal_showing_the_answer_moves_on_too) {
     start("12\r", "N: ", /*stdin_console=*/true, /*stdout_console=*/false);
     EXPECT_EQ(input_number("", false), 12.0f);
     EXPECT_EQ(stream(), "N: 12\r\n");
@@ -147,7 +147,7 @@ TEST_F(LineInput, WithOutputRedirectedTheTerminalShowingTheAnswerMovesOnToo) {
     EXPECT_EQ(echo_.substr(echo_.size() - 2), "\r\n");
 }
 
-TEST_F(LineInput, ABreakLeavesThePromptFollowedDirectlyByBreakAsTheLastBytesOfTheStream) {
+TEST_F(LineInput, a_break_leaves_the_prompt_followed_directly_by_break_as_the_last_bytes_of_the_stream) {
     start("abc\r12\x03", "TAU");
     EXPECT_EQ(run_to_end([] {
                   (void)input_number(": ", false);
@@ -157,7 +157,7 @@ TEST_F(LineInput, ABreakLeavesThePromptFollowedDirectlyByBreakAsTheLastBytesOfTh
     EXPECT_EQ(out_, "TAU: abc\r\n\r\nRedo from start\r\n: *Break*");
 }
 
-TEST_F(LineInput, TheEndOfRedirectedInputEndsTheRunWithTheReportAndStatus255) {
+TEST_F(LineInput, the_end_of_redirected_input_ends_the_run_with_the_report_and_status_255) {
     start("abc\r", "TAU");
     EXPECT_EQ(run_to_end([] {
                   (void)input_number(": ", false);

@@ -50,7 +50,7 @@ void print_frequency_line() {
     print_number(30, Separator::end_line);
 }
 
-TEST(PrintZones, FrequencyLineOnTheScreenAndOnAStream) {
+TEST(PrintZones, frequency_line_on_the_screen_and_on_a_stream) {
     const std::string line = "Frequency:" + std::string(18, ' ') + " 14 to 30 ";
     {
         Session session(true);
@@ -67,7 +67,7 @@ TEST(PrintZones, FrequencyLineOnTheScreenAndOnAStream) {
     }
 }
 
-TEST(PrintZones, NextZoneGoesToTheNextZoneStartOrToANewLineFromColumn57On) {
+TEST(PrintZones, next_zone_goes_to_the_next_zone_start_or_to_a_new_line_from_column_57_on) {
     struct Case {
         int from;
         int to;  // 0: a new line, no blanks
@@ -93,7 +93,7 @@ TEST(PrintZones, NextZoneGoesToTheNextZoneStartOrToANewLineFromColumn57On) {
     }
 }
 
-TEST(FitRule, AnItemThatWouldEndBeyondColumn80StartsANewLine) {
+TEST(FitRule, an_item_that_would_end_beyond_column_80_starts_a_new_line) {
     struct Case {
         int from;
         std::string text;
@@ -127,7 +127,7 @@ TEST(FitRule, AnItemThatWouldEndBeyondColumn80StartsANewLine) {
     }
 }
 
-TEST(FitRule, ItemLongerThanALineWrapsAtColumn80) {
+TEST(FitRule, item_longer_than_a_line_wraps_at_column_80) {
     Session session(true);
     print_text(std::string(85, 'y'), Separator::stay);
     EXPECT_EQ(screen_row(1), std::string(80, 'y'));
@@ -135,7 +135,7 @@ TEST(FitRule, ItemLongerThanALineWrapsAtColumn80) {
     EXPECT_EQ(console().col, 6);
 }
 
-TEST(PendingWrap, FullRowEndedGivesNoEmptyRowAndTheStreamGetsCrLf) {
+TEST(PendingWrap, full_row_ended_gives_no_empty_row_and_the_stream_gets_cr_lf) {
     {
         Session session(true);
         print_text(std::string(80, 'a'), Separator::end_line);
@@ -151,7 +151,7 @@ TEST(PendingWrap, FullRowEndedGivesNoEmptyRowAndTheStreamGetsCrLf) {
     }
 }
 
-TEST(PendingWrap, EmptyTextWithStayChangesNothingEvenAtColumn81) {
+TEST(PendingWrap, empty_text_with_stay_changes_nothing_even_at_column_81) {
     Session session(true);
     print_text(std::string(80, 'a'), Separator::stay);
     ASSERT_EQ(console().col, 81);
@@ -165,7 +165,7 @@ TEST(PendingWrap, EmptyTextWithStayChangesNothingEvenAtColumn81) {
     EXPECT_EQ(console().col, 2);
 }
 
-TEST(Tabs, TabMovesWithBlanksOrToTheColumnOnTheNextLine) {
+TEST(Tabs, tab_moves_with_blanks_or_to_the_column_on_the_next_line) {
     struct Case {
         int from;
         std::int16_t column;
@@ -199,7 +199,7 @@ TEST(Tabs, TabMovesWithBlanksOrToTheColumnOnTheNextLine) {
     }
 }
 
-TEST(Scrolling, NewLineOnRow24ScrollsTheTextWindowAndKeepsRow25) {
+TEST(Scrolling, new_line_on_row_24_scrolls_the_text_window_and_keeps_row_25) {
     Session session(true);
     console().cells[24][0].ch = 'Z';
     console().cells[24][79].ch = 'z';
@@ -229,7 +229,7 @@ TEST(Scrolling, NewLineOnRow24ScrollsTheTextWindowAndKeepsRow25) {
     EXPECT_EQ(console().cells[24], row25);
 }
 
-TEST(Scrolling, RowsStayInOrderThroughManyScrolls) {
+TEST(Scrolling, rows_stay_in_order_through_many_scrolls) {
     Session session(true);
     console().cells[24][0].ch = 'Z';
     for (int line = 1; line <= 100; ++line) print_text("line " + std::to_string(line), Separator::end_line);
@@ -245,7 +245,7 @@ TEST(Scrolling, RowsStayInOrderThroughManyScrolls) {
 
 // A text written at once lands as its characters written one by one: the
 // same cells, cursor and pending wrap, scrolls included, on both destinations.
-TEST(PutText, WritesWhatPutCharWritesCharacterByCharacter) {
+TEST(PutText, writes_what_put_char_writes_character_by_character) {
     struct Case {
         int row;
         int column;
@@ -276,7 +276,7 @@ TEST(PutText, WritesWhatPutCharWritesCharacterByCharacter) {
     }
 }
 
-TEST(Colours, ClearScreenThenYellowLeavesABlankScreenAndPrintsYellowOnBlack) {
+TEST(Colours, clear_screen_then_yellow_leaves_a_blank_screen_and_prints_yellow_on_black) {
     Session session(true);
     print_text(std::string(80, 'a'), Separator::stay);  // pending wrap, which clearing ends
     console().cells[24][3].ch = 'Z';
@@ -296,7 +296,7 @@ TEST(Colours, ClearScreenThenYellowLeavesABlankScreenAndPrintsYellowOnBlack) {
     for (int r = 1; r <= screen_rows; ++r) EXPECT_EQ(cells_not_in(r, 14, 0), 0) << "row " << r;
 }
 
-TEST(Colours, ColourOutsideZeroTo31IsAnIllegalFunctionCallAndChangesNothing) {
+TEST(Colours, colour_outside_zero_to_31_is_an_illegal_function_call_and_changes_nothing) {
     Session session(true);
     for (int colour : {-1, 32, 255, -32768}) {
         SCOPED_TRACE(testing::Message() << "colour " << colour);
@@ -311,7 +311,7 @@ TEST(Colours, ColourOutsideZeroTo31IsAnIllegalFunctionCallAndChangesNothing) {
     EXPECT_EQ(console().bg, 0);
 }
 
-TEST(StreamOutput, ClearingAndColourWriteNothingAndKeepTheColumn) {
+TEST(StreamOutput, clearing_and_colour_write_nothing_and_keep_the_column) {
     Session session(false);
     print_text("abc", Separator::stay);
     clear_screen();
@@ -323,7 +323,7 @@ TEST(StreamOutput, ClearingAndColourWriteNothingAndKeepTheColumn) {
     EXPECT_EQ(session.output, "abc" + std::string(11, ' ') + "def\r\n");
 }
 
-TEST(StreamOutput, NoWrapAtColumn80ButTheFitRuleCountsTheStreamColumn) {
+TEST(StreamOutput, no_wrap_at_column_80_but_the_fit_rule_counts_the_stream_column) {
     Session session(false);
     for (int i = 0; i < 85; ++i) put_char('x');
     EXPECT_EQ(console().stream_col, 86);
@@ -334,7 +334,7 @@ TEST(StreamOutput, NoWrapAtColumn80ButTheFitRuleCountsTheStreamColumn) {
     EXPECT_EQ(console().stream_col, 4);
 }
 
-TEST(StreamOutput, EachPrintOperationIsWrittenWhenItReturnsEvenInsideAPage) {
+TEST(StreamOutput, each_print_operation_is_written_when_it_returns_even_inside_a_page) {
     Session session(false);
     SingleUpdate page;  // as the summary page opens one
     print_text("Frequency:", Separator::next_zone);
@@ -348,7 +348,7 @@ TEST(StreamOutput, EachPrintOperationIsWrittenWhenItReturnsEvenInsideAPage) {
     EXPECT_EQ(session.output, "Frequency:     14 \r\n    x\r\nab");
 }
 
-TEST(TerminalOutput, APageIsDrawnWhenItsBatchCloses) {
+TEST(TerminalOutput, a_page_is_drawn_when_its_batch_closes) {
     Session session(true);
     session.output.clear();
     {

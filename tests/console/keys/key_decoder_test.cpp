@@ -69,7 +69,7 @@ void expect_complete_keys(const std::vector<Case>& cases) {
     }
 }
 
-TEST(KeyDecoder, ArrowsInCsiAndSs3FormsWithModifiers) {
+TEST(KeyDecoder, arrows_in_csi_and_ss3_forms_with_modifiers) {
     expect_complete_keys({
         {"\033[A", sp(KeyKind::up)},
         {"\033[B", sp(KeyKind::down)},
@@ -110,7 +110,7 @@ TEST(KeyDecoder, ArrowsInCsiAndSs3FormsWithModifiers) {
     });
 }
 
-TEST(KeyDecoder, HomeEndAndTheTildeKeys) {
+TEST(KeyDecoder, home_end_and_the_tilde_keys) {
     expect_complete_keys({
         {"\033[H", sp(KeyKind::home)},
         {"\033OH", sp(KeyKind::home)},
@@ -145,7 +145,7 @@ TEST(KeyDecoder, HomeEndAndTheTildeKeys) {
     });
 }
 
-TEST(KeyDecoder, FunctionKeysOfEveryTerminal) {
+TEST(KeyDecoder, function_keys_of_every_terminal) {
     expect_complete_keys({
         {"\033OP", fn(1)},
         {"\033OQ", fn(2)},
@@ -182,7 +182,7 @@ TEST(KeyDecoder, FunctionKeysOfEveryTerminal) {
     });
 }
 
-TEST(KeyDecoder, ApplicationKeypadGivesItsCharacters) {
+TEST(KeyDecoder, application_keypad_gives_its_characters) {
     expect_complete_keys({
         {"\033OM", ch(13)},
         {"\033Oj", ch('*')},
@@ -201,7 +201,7 @@ TEST(KeyDecoder, ApplicationKeypadGivesItsCharacters) {
     });
 }
 
-TEST(KeyDecoder, SequencesWithoutAKeyAreTakenWholeAsUnknown) {
+TEST(KeyDecoder, sequences_without_a_key_are_taken_whole_as_unknown) {
     expect_complete_keys({
         // Unused numbers, rxvt's shifted F13 up, modifiers where none fit.
         {"\033[9~", unknown},
@@ -241,7 +241,7 @@ TEST(KeyDecoder, SequencesWithoutAKeyAreTakenWholeAsUnknown) {
     });
 }
 
-TEST(KeyDecoder, Utf8CharactersOfCodePage437AreTheirCodesAndOthersAreUnknown) {
+TEST(KeyDecoder, utf8_characters_of_code_page_437_are_their_codes_and_others_are_unknown) {
     struct Utf8Case {
         const char* bytes;
         Key key;
@@ -289,7 +289,7 @@ TEST(KeyDecoder, Utf8CharactersOfCodePage437AreTheirCodesAndOthersAreUnknown) {
     EXPECT_EQ(byte.consumed, 1u);
 }
 
-TEST(KeyDecoder, EscapeAloneOrBeforeAnotherKey) {
+TEST(KeyDecoder, escape_alone_or_before_another_key) {
     const KeyDecode waiting = decode_key("\x1b", true);
     EXPECT_EQ(waiting.status, Status::incomplete);
     EXPECT_EQ(waiting.consumed, 0u);
@@ -313,7 +313,7 @@ TEST(KeyDecoder, EscapeAloneOrBeforeAnotherKey) {
     }
 }
 
-TEST(KeyDecoder, AltWithACharacterIsOneKeyWithoutAnAction) {
+TEST(KeyDecoder, alt_with_a_character_is_one_key_without_an_action) {
     // ESC in front of a character: Alt-b, Alt-Backspace (DEL or Ctrl-H),
     // Alt with a byte from 0x80 up, and with a UTF-8 character.
     struct AltCase {
@@ -336,7 +336,7 @@ TEST(KeyDecoder, AltWithACharacterIsOneKeyWithoutAnAction) {
     EXPECT_EQ(decode_key("\033\xc3", true, true).status, Status::incomplete);
 }
 
-TEST(KeyDecoder, KeysNamedByTheirCharacterCode) {
+TEST(KeyDecoder, keys_named_by_their_character_code) {
     expect_complete_keys({
         // xterm's modifyOtherKeys: Ctrl with a letter is its control code.
         {"\033[27;5;99~", ch(3)},
@@ -366,7 +366,7 @@ TEST(KeyDecoder, KeysNamedByTheirCharacterCode) {
     });
 }
 
-TEST(KeyDecoder, KeysTheTerminalDescriptionListsComeFirst) {
+TEST(KeyDecoder, keys_the_terminal_description_lists_come_first) {
     // A Sun-like description names keys no shared form knows, and a VT52-like
     // one gives Left as ESC D, which would otherwise be Alt-D.
     const TerminalKeys listed{
@@ -398,7 +398,7 @@ TEST(KeyDecoder, KeysTheTerminalDescriptionListsComeFirst) {
     EXPECT_EQ(decode_key("\033[214z", true).key, unknown);
 }
 
-TEST(KeyDecoder, UnfinishedSequencesWaitOrAreTakenAsUnknown) {
+TEST(KeyDecoder, unfinished_sequences_wait_or_are_taken_as_unknown) {
     for (const char* seq : {"\033[1;5D", "\033O1;5C", "\033[24;2~", "\033[[E", "\033[6^", "\033[21$", "\033[1!2x",
                             "\033[?1;2$y", "\033OM"}) {
         const std::string whole = seq;
@@ -419,7 +419,7 @@ TEST(KeyDecoder, UnfinishedSequencesWaitOrAreTakenAsUnknown) {
     }
 }
 
-TEST(KeyDecoder, AByteThatCannotBelongToASequenceEndsItAndStaysAKey) {
+TEST(KeyDecoder, a_byte_that_cannot_belong_to_a_sequence_ends_it_and_stays_a_key) {
     struct Broken {
         const char* seq;
         std::size_t consumed;
@@ -448,7 +448,7 @@ TEST(KeyDecoder, AByteThatCannotBelongToASequenceEndsItAndStaysAKey) {
     }
 }
 
-TEST(KeyDecoder, PlainBytesAreCharactersAndDelIsBackspace) {
+TEST(KeyDecoder, plain_bytes_are_characters_and_del_is_backspace) {
     for (int b = 0; b < 256; ++b) {
         if (b == 27) continue;
         SCOPED_TRACE(b);

@@ -111,7 +111,7 @@ struct KeyCase {
     int bells = 0;
 };
 
-TEST_F(LineEditor, EachEditingKeyChangesTheTextAndTheEditPositionAsItsActionSays) {
+TEST_F(LineEditor, each_editing_key_changes_the_text_and_the_edit_position_as_its_action_says) {
     const std::vector<KeyCase> cases = {
         {"typed characters", "abc", "abc|"},
         {"Backspace in the middle", "abc" + kLeft + kBackspace, "a|c"},
@@ -168,19 +168,19 @@ TEST_F(LineEditor, EachEditingKeyChangesTheTextAndTheEditPositionAsItsActionSays
     }
 }
 
-TEST_F(LineEditor, TabStopsCountFromTheFirstCharacterOfTheAnswer) {
+TEST_F(LineEditor, tab_stops_count_from_the_first_character_of_the_answer) {
     start("abc\t" + kMarkPosition);
     put_text("Q: ");
     EXPECT_EQ(edit_line(), "abc     |");
 }
 
-TEST_F(LineEditor, InsTurnsOnInsertModeAndTypedCharactersMoveTheRestRight) {
+TEST_F(LineEditor, ins_turns_on_insert_mode_and_typed_characters_move_the_rest_right) {
     EXPECT_EQ(edit("abc" + kHome + kIns + "XY" + kEnter), "XYabc");
     EXPECT_EQ(edit("abc" + kHome + "\x12" + "XY" + kEnter), "XYabc");
     EXPECT_EQ(edit("abc" + kHome + kIns + kIns + "XY" + kEnter), "XYc");
 }
 
-TEST_F(LineEditor, MovesAndDeletionsToTheEndEndInsertModeWhileBackspaceDelAndTabLeaveItOn) {
+TEST_F(LineEditor, moves_and_deletions_to_the_end_end_insert_mode_while_backspace_del_and_tab_leave_it_on) {
     struct ModeCase {
         const char* what;
         std::string key;
@@ -213,7 +213,7 @@ TEST_F(LineEditor, MovesAndDeletionsToTheEndEndInsertModeWhileBackspaceDelAndTab
     }
 }
 
-TEST_F(LineEditor, TheCursorIsAnUnderlineInOverwriteModeAndABlockInInsertMode) {
+TEST_F(LineEditor, the_cursor_is_an_underline_in_overwrite_mode_and_a_block_in_insert_mode) {
     // The cursor shapes as the renderer sends them: 3 underline, 1 block.
     edit("a" + kIns + "b" + kIns + "c" + kEnter);
     const auto underline = out_.find("\x1b[3 q");
@@ -223,7 +223,7 @@ TEST_F(LineEditor, TheCursorIsAnUnderlineInOverwriteModeAndABlockInInsertMode) {
     EXPECT_NE(out_.find("\x1b[3 q", block), std::string::npos);
 }
 
-TEST_F(LineEditor, A256thCharacterIsRefusedWithABeepInBothModes) {
+TEST_F(LineEditor, a_256th_character_is_refused_with_a_beep_in_both_modes) {
     const std::string full(255, 'a');
     // F1 does nothing but puts the collected characters in first.
     EXPECT_EQ(edit(full + kF1 + "x" + kEnter), full);
@@ -236,7 +236,7 @@ TEST_F(LineEditor, A256thCharacterIsRefusedWithABeepInBothModes) {
     EXPECT_EQ(bells(), 1);
 }
 
-TEST_F(LineEditor, InOverwriteModeTheLimitCountsFromTheEditPosition) {
+TEST_F(LineEditor, in_overwrite_mode_the_limit_counts_from_the_edit_position) {
     const std::string full(255, 'a');
     EXPECT_EQ(edit(full + kHome + "bbb" + kEnter), "bbb" + std::string(252, 'a'));
     EXPECT_EQ(bells(), 0);
@@ -247,7 +247,7 @@ TEST_F(LineEditor, InOverwriteModeTheLimitCountsFromTheEditPosition) {
     EXPECT_EQ(bells(), 1);
 }
 
-TEST_F(LineEditor, TypedCharactersGoInByGroupsOf16AndAGroupPastTheLimitIsRefusedWhole) {
+TEST_F(LineEditor, typed_characters_go_in_by_groups_of_16_and_a_group_past_the_limit_is_refused_whole) {
     // Fifteen groups make 240; the sixteenth would make 256.
     EXPECT_EQ(edit(std::string(256, 'a') + kEnter), std::string(240, 'a'));
     EXPECT_EQ(bells(), 1);
@@ -265,7 +265,7 @@ TEST_F(LineEditor, TypedCharactersGoInByGroupsOf16AndAGroupPastTheLimitIsRefused
     EXPECT_EQ(bells(), 1);
 }
 
-TEST_F(LineEditor, TheTextWrapsAtColumn80OntoTheNextRow) {
+TEST_F(LineEditor, the_text_wraps_at_column_80_onto_the_next_row) {
     start("abcdefghijklmno" + kEnter);
     put_text(std::string(70, 'P'));
     EXPECT_EQ(edit_line(), "abcdefghijklmno");
@@ -275,7 +275,7 @@ TEST_F(LineEditor, TheTextWrapsAtColumn80OntoTheNextRow) {
     EXPECT_EQ(console().col, 6);
 }
 
-TEST_F(LineEditor, AnAnswerEndingInColumn80LeavesTheCursorInColumn1OfTheNextRow) {
+TEST_F(LineEditor, an_answer_ending_in_column_80_leaves_the_cursor_in_column_1_of_the_next_row) {
     start("abcdefghij" + kEnter);
     put_text(std::string(70, 'P'));
     EXPECT_EQ(edit_line(), "abcdefghij");
@@ -283,7 +283,7 @@ TEST_F(LineEditor, AnAnswerEndingInColumn80LeavesTheCursorInColumn1OfTheNextRow)
     EXPECT_EQ(console().col, 1);
 }
 
-TEST_F(LineEditor, ACursorInThePendingWrapColumnStartsTheAnswerOnTheNextRow) {
+TEST_F(LineEditor, a_cursor_in_the_pending_wrap_column_starts_the_answer_on_the_next_row) {
     start("ab" + kEnter);
     console().row = text_window_rows;
     put_text(std::string(80, 'P'));
@@ -295,7 +295,7 @@ TEST_F(LineEditor, ACursorInThePendingWrapColumnStartsTheAnswerOnTheNextRow) {
     EXPECT_EQ(console().col, 3);
 }
 
-TEST_F(LineEditor, TheCursorNeverWaitsInThePendingWrapColumn) {
+TEST_F(LineEditor, the_cursor_never_waits_in_the_pending_wrap_column) {
     start("abcdefghij" + kF1 + kLeft + kRight + kEnter);
     put_text(std::string(70, 'P'));
     // What stood on the next row gives way where the cursor waits.
@@ -307,7 +307,7 @@ TEST_F(LineEditor, TheCursorNeverWaitsInThePendingWrapColumn) {
     EXPECT_EQ(screen_row(2), std::string(1, ' ').append(79, 'Z'));
 }
 
-TEST_F(LineEditor, TypingAtRow24ScrollsTheTextWindowAndLeavesRow25Alone) {
+TEST_F(LineEditor, typing_at_row_24_scrolls_the_text_window_and_leaves_row_25_alone) {
     start("abcdefghijkl" + kEnter);
     put_text("first row");
     console().cells[24].fill(Cell{'S', 7, 0});
@@ -324,7 +324,7 @@ TEST_F(LineEditor, TypingAtRow24ScrollsTheTextWindowAndLeavesRow25Alone) {
     EXPECT_EQ(console().col, 9);
 }
 
-TEST_F(LineEditor, AtTheBottomTheCursorWaitsBelowAnAnswerEndingInColumn80) {
+TEST_F(LineEditor, at_the_bottom_the_cursor_waits_below_an_answer_ending_in_column_80) {
     start("abcdefghij" + kF1 + kLeft + kRight + kEnter);
     console().row = text_window_rows;
     console().col = 71;
@@ -338,7 +338,7 @@ TEST_F(LineEditor, AtTheBottomTheCursorWaitsBelowAnAnswerEndingInColumn80) {
     EXPECT_EQ(console().col, 1);
 }
 
-TEST_F(LineEditor, DeletingBlanksTheCellsTheTextNoLongerUses) {
+TEST_F(LineEditor, deleting_blanks_the_cells_the_text_no_longer_uses) {
     start("abcdef" + kHome + kRight + kRight + "\x05" + kEnter);
     console().cells[0].fill(Cell{'Z', 7, 0});
     touch_rows(1, 1);
@@ -355,7 +355,7 @@ TEST_F(LineEditor, DeletingBlanksTheCellsTheTextNoLongerUses) {
     EXPECT_EQ(console().col, 80);
 }
 
-TEST_F(LineEditor, EscLeavesTheEmptyTextWithTheCursorOnTheFirstCell) {
+TEST_F(LineEditor, esc_leaves_the_empty_text_with_the_cursor_on_the_first_cell) {
     start("abc" + kEsc + kEnter);
     put_text("Q: ");
     EXPECT_EQ(edit_line(), "");
@@ -364,7 +364,7 @@ TEST_F(LineEditor, EscLeavesTheEmptyTextWithTheCursorOnTheFirstCell) {
     EXPECT_EQ(console().col, 4);
 }
 
-TEST_F(LineEditor, AfterRandomEditingTheCellsHoldExactlyTheTextThatIsReturned) {
+TEST_F(LineEditor, after_random_editing_the_cells_hold_exactly_the_text_that_is_returned) {
     const std::vector<std::string> commands = {kBackspace, kDel, "\t", kLeft,     kRight,
                                                kHome,      kEnd, kIns, kCtrlLeft, kCtrlRight};
     // Rare, so that the text can grow long.
@@ -419,7 +419,7 @@ struct RedirectedCase {
     std::string want;
 };
 
-TEST_F(LineEditor, RedirectedInputTakesEachByteAsAKeyWithoutDecoding) {
+TEST_F(LineEditor, redirected_input_takes_each_byte_as_a_key_without_decoding) {
     const std::vector<RedirectedCase> cases = {
         {"27 clears the line", "abc\x1bxy\r", "xy"},
         {"an escape sequence is Esc and text", "ab\x1b[D\r", "[D"},
@@ -441,7 +441,7 @@ TEST_F(LineEditor, RedirectedInputTakesEachByteAsAKeyWithoutDecoding) {
     }
 }
 
-TEST_F(LineEditor, RedirectedInputReadsLinesEndedByLfCrLfOrCr) {
+TEST_F(LineEditor, redirected_input_reads_lines_ended_by_lf_cr_lf_or_cr) {
     for (const std::string end : {"\n", "\r\n", "\r"}) {
         SCOPED_TRACE(testing::PrintToString(end));
         start("one" + end + end + "three" + end, /*stdin_console=*/false, /*stdout_console=*/false);
@@ -452,7 +452,7 @@ TEST_F(LineEditor, RedirectedInputReadsLinesEndedByLfCrLfOrCr) {
     }
 }
 
-TEST_F(LineEditor, WithBothRedirectedTheAnswerReachesTheStreamOnceWhenItIsComplete) {
+TEST_F(LineEditor, with_both_redirected_the_answer_reaches_the_stream_once_when_it_is_complete) {
     start(
         "abc\x08"
         "d\r",
@@ -463,7 +463,7 @@ TEST_F(LineEditor, WithBothRedirectedTheAnswerReachesTheStreamOnceWhenItIsComple
     EXPECT_EQ(out_, "Q: abd");
 }
 
-TEST_F(LineEditor, TheEndOfRedirectedInputEndsTheRunWithUnprintableError) {
+TEST_F(LineEditor, the_end_of_redirected_input_ends_the_run_with_unprintable_error) {
     start("ab", /*stdin_console=*/false, /*stdout_console=*/false);
     put_text("Q: ");
     EXPECT_EQ(status_of_ending(), 255);
@@ -479,7 +479,7 @@ TEST_F(LineEditor, TheEndOfRedirectedInputEndsTheRunWithUnprintableError) {
     EXPECT_EQ(console().row, 3);
 }
 
-TEST_F(LineEditor, BreakWritesBreakRightBehindTheTypedTextAndEndsTheRunWithStatus0) {
+TEST_F(LineEditor, break_writes_break_right_behind_the_typed_text_and_ends_the_run_with_status_0) {
     start("1234" + kHome + kCtrlC + "typed ahead");
     put_text("? ");
     EXPECT_EQ(status_of_ending(), 0);
@@ -487,14 +487,14 @@ TEST_F(LineEditor, BreakWritesBreakRightBehindTheTypedTextAndEndsTheRunWithStatu
     EXPECT_EQ(screen_row(2), padded("Hit any key to return to system"));
 }
 
-TEST_F(LineEditor, BreakWithRedirectedInputAndOutputEndsTheStreamWithThePromptAndBreak) {
+TEST_F(LineEditor, break_with_redirected_input_and_output_ends_the_stream_with_the_prompt_and_break) {
     start("12\x03", /*stdin_console=*/false, /*stdout_console=*/false);
     put_text("Q: ");
     EXPECT_EQ(status_of_ending(), 0);
     EXPECT_EQ(out_, "Q: *Break*");
 }
 
-TEST_F(LineEditor, WithOutputToAFileTheTerminalKeepsEachAnswerOnARowOfItsOwn) {
+TEST_F(LineEditor, with_output_to_a_file_the_terminal_keeps_each_answer_on_a_row_of_its_own) {
     start("abc" + kBackspace + kUp + kEnter, /*stdin_console=*/true, /*stdout_console=*/false);
     put_text("Q: ");
     EXPECT_EQ(edit_line(), "ab");
@@ -528,7 +528,7 @@ TEST_F(LineEditor, WithOutputToAFileTheTerminalKeepsEachAnswerOnARowOfItsOwn) {
 
 // `lpda | tee log`: the terminal shows the stream as tee passes it on, and the
 // view of the answer between.
-TEST_F(LineEditor, WithOutputToAPipeTheViewTouchesOnlyTheAnswerAndGoesOnEnter) {
+TEST_F(LineEditor, with_output_to_a_pipe_the_view_touches_only_the_answer_and_goes_on_enter) {
     stop_console();
     const std::string keys = "12" + kLeft + kLeft + "x" + kEnd + "345" + kBackspace + kBackspace + kEnter;
     run_.input = keys;

@@ -171,7 +171,7 @@ int run_program(const std::string& input, std::string& output) {
     return WIFSIGNALED(wait_status) ? 128 + WTERMSIG(wait_status) : -1;
 }
 
-TEST(DialogTranscript, InMemoryRunPrintsTheRecordedScreenAndEndsWithItsStatus) {
+TEST(DialogTranscript, in_memory_run_prints_the_recorded_screen_and_ends_with_its_status) {
     for (const Transcript& t : transcripts) {
         SCOPED_TRACE(t.name);
         const std::string input = read_golden(t.name, ".in");
@@ -183,7 +183,7 @@ TEST(DialogTranscript, InMemoryRunPrintsTheRecordedScreenAndEndsWithItsStatus) {
     }
 }
 
-TEST(DialogTranscript, ProgramOnPipesPrintsTheRecordedScreenAndEndsWithItsStatus) {
+TEST(DialogTranscript, program_on_pipes_prints_the_recorded_screen_and_ends_with_its_status) {
     for (const Transcript& t : transcripts) {
         SCOPED_TRACE(t.name);
         const std::string input = read_golden(t.name, ".in");
@@ -198,7 +198,7 @@ TEST(DialogTranscript, ProgramOnPipesPrintsTheRecordedScreenAndEndsWithItsStatus
 // An in-memory run may be given a budget of characters after which its
 // input ends: the run goes on as if the input had been that short, and ends
 // with the report of the end of the input at the next answer it reads.
-TEST(DialogTranscript, InMemoryInputEndsOnceTheRunHasPutItsBudgetOfCharacters) {
+TEST(DialogTranscript, in_memory_input_ends_once_the_run_has_put_its_budget_of_characters) {
     const std::string input = read_golden("typical_run", ".in");
     const std::string whole = with_crlf(read_golden("typical_run", ".txt"));
     const std::string first_prompt = "Enter lowest frequency                           : ";

@@ -64,7 +64,7 @@ void check_errors(int code, std::initializer_list<const char*> answers) {
     }
 }
 
-TEST(DecimalNumber, ReadsSignDigitsPointAndExponentIgnoringSpaces) {
+TEST(DecimalNumber, reads_sign_digits_point_and_exponent_ignoring_spaces) {
     check_numbers({
         {"", 0.0f, ""},
         {"    ", 0.0f, ""},
@@ -94,7 +94,7 @@ TEST(DecimalNumber, ReadsSignDigitsPointAndExponentIgnoringSpaces) {
     });
 }
 
-TEST(DecimalNumber, NoMantissaDigitGivesPositiveZero) {
+TEST(DecimalNumber, no_mantissa_digit_gives_positive_zero) {
     check_numbers({
         {"+", 0.0f, ""},
         {"-", 0.0f, ""},
@@ -109,7 +109,7 @@ TEST(DecimalNumber, NoMantissaDigitGivesPositiveZero) {
     });
 }
 
-TEST(DecimalNumber, StopsWhereTheNumberEndsSoTheCallerCanRefuseTheRest) {
+TEST(DecimalNumber, stops_where_the_number_ends_so_the_caller_can_refuse_the_rest) {
     check_numbers({
         {"abc", 0.0f, "abc"},
         {"1.5x", 1.5f, "x"},
@@ -123,7 +123,7 @@ TEST(DecimalNumber, StopsWhereTheNumberEndsSoTheCallerCanRefuseTheRest) {
     });
 }
 
-TEST(DecimalNumber, RoundsToDoubleFirstThenToSingleTiesToEven) {
+TEST(DecimalNumber, rounds_to_double_first_then_to_single_ties_to_even) {
     check_numbers({
         // 16777217 and 16777219 lie exactly halfway between two singles; the
         // tie goes to the even significand.
@@ -146,7 +146,7 @@ TEST(DecimalNumber, RoundsToDoubleFirstThenToSingleTiesToEven) {
     });
 }
 
-TEST(DecimalNumber, UsesNineteenSignificantDigitsAndCountsTheRestAsZeros) {
+TEST(DecimalNumber, uses_nineteen_significant_digits_and_counts_the_rest_as_zeros) {
     check_numbers({
         // 18014399583223810 is halfway between two doubles, one of which is
         // halfway between the singles 2^54 and 2^54+2^31; the double tie goes
@@ -162,7 +162,7 @@ TEST(DecimalNumber, UsesNineteenSignificantDigitsAndCountsTheRestAsZeros) {
     });
 }
 
-TEST(DecimalNumber, TooSmallForANormalSingleGivesSubnormalOrZeroWithoutError) {
+TEST(DecimalNumber, too_small_for_a_normal_single_gives_subnormal_or_zero_without_error) {
     const float smallest = std::numeric_limits<float>::denorm_min();
     check_numbers({
         {"1E-40", std::ldexp(71362.0f, -149), ""},
@@ -177,7 +177,7 @@ TEST(DecimalNumber, TooSmallForANormalSingleGivesSubnormalOrZeroWithoutError) {
     });
 }
 
-TEST(DecimalNumber, LargestSingleIsTakenUpToHalfAStepAboveIt) {
+TEST(DecimalNumber, largest_single_is_taken_up_to_half_a_step_above_it) {
     check_numbers({
         {"3.4E38", 0x1.ff933cp127f, ""},
         {"3.4028235E38", FLT_MAX, ""},
@@ -187,7 +187,7 @@ TEST(DecimalNumber, LargestSingleIsTakenUpToHalfAStepAboveIt) {
     });
 }
 
-TEST(DecimalNumber, BeyondTheLargestSingleOrDoubleIsOverflow) {
+TEST(DecimalNumber, beyond_the_largest_single_or_double_is_overflow) {
     check_errors(error_overflow, {
                                      "1E39",
                                      "1E400",
@@ -203,7 +203,7 @@ TEST(DecimalNumber, BeyondTheLargestSingleOrDoubleIsOverflow) {
                                  });
 }
 
-TEST(RadixNumber, ReadsHexAndOctalDigitsAsSixteenOrThirtyTwoBitPatterns) {
+TEST(RadixNumber, reads_hex_and_octal_digits_as_sixteen_or_thirty_two_bit_patterns) {
     check_numbers({
         {"&H1F", 31.0f, ""},
         {"&h1f", 31.0f, ""},
@@ -226,7 +226,7 @@ TEST(RadixNumber, ReadsHexAndOctalDigitsAsSixteenOrThirtyTwoBitPatterns) {
     });
 }
 
-TEST(RadixNumber, SignBehindThePrefixNegatesThePattern) {
+TEST(RadixNumber, sign_behind_the_prefix_negates_the_pattern) {
     check_numbers({
         {"&H-1", -1.0f, ""},
         {"&H+1F", 31.0f, ""},
@@ -239,7 +239,7 @@ TEST(RadixNumber, SignBehindThePrefixNegatesThePattern) {
     });
 }
 
-TEST(RadixNumber, EndsAtASpaceOrAnyCharacterThatIsNoDigitOfItsBase) {
+TEST(RadixNumber, ends_at_a_space_or_any_character_that_is_no_digit_of_its_base) {
     check_numbers({
         {"&H 1F", 0.0f, "1F"},
         {"&H1F 2", 31.0f, "2"},
@@ -250,11 +250,11 @@ TEST(RadixNumber, EndsAtASpaceOrAnyCharacterThatIsNoDigitOfItsBase) {
     });
 }
 
-TEST(RadixNumber, MoreThanThirtyTwoBitsOfDigitsIsOverflow) {
+TEST(RadixNumber, more_than_thirty_two_bits_of_digits_is_overflow) {
     check_errors(error_overflow, {"&H100000000", "&H-100000000", "&O40000000000", "&40000000000", "&H123456789"});
 }
 
-TEST(TypeSuffix, IsTakenWhenItSuitsTheNumber) {
+TEST(TypeSuffix, is_taken_when_it_suits_the_number) {
     check_numbers({
         {"12!", 12.0f, ""},
         {"12#", 12.0f, ""},
@@ -289,7 +289,7 @@ TEST(TypeSuffix, IsTakenWhenItSuitsTheNumber) {
     });
 }
 
-TEST(TypeSuffix, ThatDoesNotSuitTheNumberIsTypeMismatch) {
+TEST(TypeSuffix, that_does_not_suit_the_number_is_type_mismatch) {
     check_errors(error_type_mismatch, {
                                           "12.0%",
                                           "5.%",
@@ -316,7 +316,7 @@ TEST(TypeSuffix, ThatDoesNotSuitTheNumberIsTypeMismatch) {
                                       });
 }
 
-TEST(NumberConversion, LeavesTheFloatingPointStatusAsItFoundIt) {
+TEST(NumberConversion, leaves_the_floating_point_status_as_it_found_it) {
     std::feclearexcept(FE_ALL_EXCEPT);
     convert_number("1E-40");
     convert_number("1.1");
@@ -330,7 +330,7 @@ struct TextCase {
     std::size_t next;
 };
 
-TEST(TextItem, TakesAQuotedTextWholeOrUpToTheCommaLessTrailingSpaces) {
+TEST(TextItem, takes_a_quoted_text_whole_or_up_to_the_comma_less_trailing_spaces) {
     const TextCase cases[] = {
         {"", "", 0},           {"   ", "", 3},           {" t", "t", 2},
         {"t  ", "t", 3},       {"a b ,c", "a b", 4},     {"t,x", "t", 1},

@@ -31,7 +31,7 @@ void expect_texts(const std::vector<Case>& cases) {
 
 constexpr float kSmallestSubnormal = std::numeric_limits<float>::denorm_min();
 
-TEST(NumberFormat, ShowsTheReferenceValues) {
+TEST(NumberFormat, shows_the_reference_values) {
     expect_texts({
         {0.9f, " .9"},
         {0.05f, " .05"},
@@ -70,7 +70,7 @@ TEST(NumberFormat, ShowsTheReferenceValues) {
 
 // Values that are exactly halfway at the 8th digit round away from zero,
 // where ties-to-even would keep the even 7th digit.
-TEST(NumberFormat, RoundsExactHalvesUpAtTheSeventhDigit) {
+TEST(NumberFormat, rounds_exact_halves_up_at_the_seventh_digit) {
     expect_texts({
         {1234566.5f, " 1234567"},
         {8388606.5f, " 8388607"},
@@ -83,7 +83,7 @@ TEST(NumberFormat, RoundsExactHalvesUpAtTheSeventhDigit) {
 // The nearest singles to these powers of ten lie just below them; their
 // seven-digit rounding carries out of the first digit and moves the decade,
 // which can also change the form.
-TEST(NumberFormat, CarryOutOfTheFirstDigitGivesTheNextPowerOfTen) {
+TEST(NumberFormat, carry_out_of_the_first_digit_gives_the_next_power_of_ten) {
     expect_texts({
         {0.01f, " .01"},          // 9.99999978E-03
         {0.000001f, " .000001"},  // 9.99999997E-07: fixed again after the carry
@@ -93,7 +93,7 @@ TEST(NumberFormat, CarryOutOfTheFirstDigitGivesTheNextPowerOfTen) {
     });
 }
 
-TEST(NumberFormat, SwitchesToExponentFormOutsideSevenDigitsOfFixedPlaces) {
+TEST(NumberFormat, switches_to_exponent_form_outside_seven_digits_of_fixed_places) {
     expect_texts({
         {9999999.0f, " 9999999"},
         {1200000.0f, " 1200000"},
@@ -107,7 +107,7 @@ TEST(NumberFormat, SwitchesToExponentFormOutsideSevenDigitsOfFixedPlaces) {
     });
 }
 
-TEST(NumberFormat, ShowsTheExtremesOfSinglePrecision) {
+TEST(NumberFormat, shows_the_extremes_of_single_precision) {
     expect_texts({
         {std::numeric_limits<float>::max(), " 3.402823E+38"},
         {std::numeric_limits<float>::min(), " 1.175494E-38"},
@@ -124,7 +124,7 @@ double seventh_digit_unit(double magnitude) { return std::pow(10.0, std::floor(s
 // the 7th significant digit (the 16-digit step adds at most a billionth of
 // that), the negative value shows the same digits behind "-", and the
 // printed item is the text and one blank.
-TEST(NumberFormat, TextReadsBackWithinHalfAUnitOfTheSeventhDigit) {
+TEST(NumberFormat, text_reads_back_within_half_a_unit_of_the_seventh_digit) {
     std::mt19937 random(20240517u);
     int checked = 0;
     while (checked < 200000) {

@@ -36,7 +36,7 @@ constexpr long double kTwo31 = 2147483648.0L;
 // Half a step of the largest single's last place: the tie above FLT_MAX.
 const long double kHalfStepAboveMax = std::ldexp(1.0L, 103);
 
-TEST(CheckedArithmetic, EachFaultRaisesItsErrorCode) {
+TEST(CheckedArithmetic, each_fault_raises_its_error_code) {
     expect_faults({
         {"1 / 0", [] { (void)(Extended(1) / Extended(0)); }, error_division_by_zero},
         {"-5 / 0", [] { (void)(Extended(-5) / Extended(0)); }, error_division_by_zero},
@@ -66,7 +66,7 @@ TEST(CheckedArithmetic, EachFaultRaisesItsErrorCode) {
     });
 }
 
-TEST(CheckedArithmetic, BordersOfTheFaultsPassWithoutError) {
+TEST(CheckedArithmetic, borders_of_the_faults_pass_without_error) {
     expect_faults({
         {"store of the largest single", [] { (void)to_single(x(FLT_MAX)); }, 0},
         {"store just below the tie above the largest single",
@@ -79,7 +79,7 @@ TEST(CheckedArithmetic, BordersOfTheFaultsPassWithoutError) {
     EXPECT_EQ(to_single(x(FLT_MAX + kHalfStepAboveMax - 1.0e20L)), FLT_MAX);
 }
 
-TEST(CheckedArithmetic, RootOfMinusZeroZeroToTheZeroAndWholePowersOfNegativeBases) {
+TEST(CheckedArithmetic, root_of_minus_zero_zero_to_the_zero_and_whole_powers_of_negative_bases) {
     Extended root;
     Extended r00, r02, rm23, rm22, rm20, rm2m1;
     EXPECT_EQ(fault_of([&] {
@@ -102,7 +102,7 @@ TEST(CheckedArithmetic, RootOfMinusZeroZeroToTheZeroAndWholePowersOfNegativeBase
     EXPECT_EQ(rm2m1.v, -0.5L);
 }
 
-TEST(CheckedArithmetic, PowerOfAPositiveBaseIsTwoToTheExponentTimesTheBinaryLogarithm) {
+TEST(CheckedArithmetic, power_of_a_positive_base_is_two_to_the_exponent_times_the_binary_logarithm) {
     // 3^3 by 2^(3 * log2 3): log2 3 and the product are each rounded to the
     // 64-bit significand, which leaves the result one step of its last place
     // above 27, where powl gives 27 exactly. So do -3^3 (by the same rule on
@@ -126,7 +126,7 @@ TEST(CheckedArithmetic, PowerOfAPositiveBaseIsTwoToTheExponentTimesTheBinaryLoga
     }
 }
 
-TEST(CheckedArithmetic, TinyValuesStoreAsSubnormalOrZeroWithoutError) {
+TEST(CheckedArithmetic, tiny_values_store_as_subnormal_or_zero_without_error) {
     float subnormal = 1.0f;
     float zero = 1.0f;
     EXPECT_EQ(fault_of([&] {
@@ -139,7 +139,7 @@ TEST(CheckedArithmetic, TinyValuesStoreAsSubnormalOrZeroWithoutError) {
     EXPECT_EQ(zero, 0.0f);
 }
 
-TEST(CheckedArithmetic, StoreRoundsToNearestSingleTiesToEven) {
+TEST(CheckedArithmetic, store_rounds_to_nearest_single_ties_to_even) {
     // 1 + 2^-24 lies halfway between 1 and the next single: it goes to the even 1.
     EXPECT_EQ(to_single(x(1.0L + std::ldexp(1.0L, -24))), 1.0f);
     // 1 + 3 * 2^-24 lies halfway between two singles: it goes up to the even one.
@@ -147,7 +147,7 @@ TEST(CheckedArithmetic, StoreRoundsToNearestSingleTiesToEven) {
     EXPECT_EQ(to_single(x(1.0L + std::ldexp(1.0L, -24) + std::ldexp(1.0L, -60))), 1.0f + std::ldexp(1.0f, -23));
 }
 
-TEST(CheckedArithmetic, FloorGoesTowardMinusInfinity) {
+TEST(CheckedArithmetic, floor_goes_toward_minus_infinity) {
     EXPECT_EQ(floor(x(-0.5L)).v, -1.0L);
     EXPECT_EQ(floor(x(2.9999L)).v, 2.0L);
     EXPECT_EQ(floor(x(-3.0L)).v, -3.0L);
@@ -180,7 +180,7 @@ TEST(CheckedArithmetic, FloorGoesTowardMinusInfinity) {
     }
 }
 
-TEST(CheckedArithmetic, RoundToInt16TiesToEvenWithinItsRange) {
+TEST(CheckedArithmetic, round_to_int16_ties_to_even_within_its_range) {
     struct Case {
         long double value;
         int result;  // 0 with fault 6 means out of range
@@ -210,7 +210,7 @@ TEST(CheckedArithmetic, RoundToInt16TiesToEvenWithinItsRange) {
     }
 }
 
-TEST(CheckedArithmetic, PowerBeyondTheExtendedRangeOverflowsAndBelowItIsZero) {
+TEST(CheckedArithmetic, power_beyond_the_extended_range_overflows_and_below_it_is_zero) {
     // e * log2 b at 16384 or more overflows; at -16384 or less the result is 0.
     expect_faults({
         {"2 ^ 16384", [] { (void)power(Extended(2), Extended(16384)); }, error_overflow},
@@ -232,7 +232,7 @@ TEST(CheckedArithmetic, PowerBeyondTheExtendedRangeOverflowsAndBelowItIsZero) {
     EXPECT_EQ(tiny.v, std::ldexp(1.0L, -16383));
 }
 
-TEST(CheckedArithmetic, PowerOfAPositiveBaseIsTwoToTheExponentTimesLog2OfTheBase) {
+TEST(CheckedArithmetic, power_of_a_positive_base_is_two_to_the_exponent_times_log2_of_the_base) {
     Extended a, c;
     ASSERT_EQ(fault_of([&] {
                   a = power(Extended(2), Extended(10));

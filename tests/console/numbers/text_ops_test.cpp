@@ -15,7 +15,7 @@
 namespace lpda {
 namespace {
 
-TEST(TextOps, LengthAndCodeOfTheFirstCharacterAsAnUnsignedByte) {
+TEST(TextOps, length_and_code_of_the_first_character_as_an_unsigned_byte) {
     EXPECT_EQ(text_length(""), 0);
     EXPECT_EQ(text_length("abc"), 3);
     EXPECT_EQ(text_length(std::string(255, 'x')), 255);
@@ -26,7 +26,7 @@ TEST(TextOps, LengthAndCodeOfTheFirstCharacterAsAnUnsignedByte) {
     EXPECT_EQ(fault_of([] { char_code(""); }), error_illegal_function_call);
 }
 
-TEST(TextOps, CharTextMakesOneCharacterFromZeroTo255) {
+TEST(TextOps, char_text_makes_one_character_from_zero_to_255) {
     EXPECT_EQ(char_text(65), "A");
     EXPECT_EQ(char_text(0), std::string(1, '\0'));
     EXPECT_EQ(char_text(255), "\xff");
@@ -37,7 +37,7 @@ TEST(TextOps, CharTextMakesOneCharacterFromZeroTo255) {
     }
 }
 
-TEST(TextOps, LeftTextTakesAtMostTheWholeText) {
+TEST(TextOps, left_text_takes_at_most_the_whole_text) {
     EXPECT_EQ(left_text("abc", 0), "");
     EXPECT_EQ(left_text("abc", 2), "ab");
     EXPECT_EQ(left_text("abc", 3), "abc");
@@ -46,7 +46,7 @@ TEST(TextOps, LeftTextTakesAtMostTheWholeText) {
     EXPECT_EQ(fault_of([] { left_text("abc", -1); }), error_illegal_function_call);
 }
 
-TEST(TextOps, MidTextTakesUpToNCharactersFromPosition) {
+TEST(TextOps, mid_text_takes_up_to_n_characters_from_position) {
     struct Case {
         const char* s;
         std::int16_t p;
@@ -68,7 +68,7 @@ TEST(TextOps, MidTextTakesUpToNCharactersFromPosition) {
     EXPECT_EQ(fault_of([] { mid_text("abc", 1, -1); }), error_illegal_function_call);
 }
 
-TEST(TextOps, CompareTextOrdersByUnsignedBytesThenByLength) {
+TEST(TextOps, compare_text_orders_by_unsigned_bytes_then_by_length) {
     struct Case {
         std::string a;
         std::string b;
@@ -88,7 +88,7 @@ TEST(TextOps, CompareTextOrdersByUnsignedBytesThenByLength) {
     }
 }
 
-TEST(TextOps, AssignTextReplacesTheVariablesTextWithACopy) {
+TEST(TextOps, assign_text_replaces_the_variables_text_with_a_copy) {
     Text v = "old text";
     std::string source = "new";
     assign_text(v, source);
@@ -103,7 +103,7 @@ TEST(TextOps, AssignTextReplacesTheVariablesTextWithACopy) {
     EXPECT_EQ(v, "");
 }
 
-TEST(SelectSubroutine, CallsTheOperationNumberedFromOneAndNothingOutsideTheList) {
+TEST(SelectSubroutine, calls_the_operation_numbered_from_one_and_nothing_outside_the_list) {
     struct Case {
         std::int16_t i;
         std::vector<int> called;
@@ -120,7 +120,7 @@ TEST(SelectSubroutine, CallsTheOperationNumberedFromOneAndNothingOutsideTheList)
     }
 }
 
-TEST(SelectSubroutine, NumberBelowZeroOrAbove255IsIllegalFunctionCall) {
+TEST(SelectSubroutine, number_below_zero_or_above_255_is_illegal_function_call) {
     for (std::int16_t i : {std::int16_t{-1}, std::int16_t{256}, std::int16_t{-32768}}) {
         SCOPED_TRACE(i);
         bool called = false;

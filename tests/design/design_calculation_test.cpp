@@ -100,7 +100,7 @@ void enter_worked_example() {
 // The array design on the dialog's record, as the recalculation runs it.
 void array_design() { calculate(compute_array_design); }
 
-TEST(ArrayDesign, WorkedExampleFieldsToEveryDigit) {
+TEST(ArrayDesign, worked_example_fields_to_every_digit) {
     enter_worked_example();
     array_design();
     const DesignState& s = design();
@@ -117,14 +117,14 @@ TEST(ArrayDesign, WorkedExampleFieldsToEveryDigit) {
     EXPECT_EQ(to_degrees(s.alpha), named_single("26.56505585"));
 }
 
-TEST(ArrayDesign, ElementCountTakesBothLogarithmsAsSingles) {
+TEST(ArrayDesign, element_count_takes_both_logarithms_as_singles) {
     const float inverse_tau = to_single(Extended(1) / Extended(0.9f));
     EXPECT_EQ(inverse_tau, named_single("1.111111164"));
     EXPECT_EQ(log10(inverse_tau), named_single("0.04575750977"));
     EXPECT_EQ(log10(named_single("2.687142849")), named_single("0.4292907417"));
 }
 
-TEST(ArrayDesign, TauOfOneEndsTheRunWithDivisionByZero) {
+TEST(ArrayDesign, tau_of_one_ends_the_run_with_division_by_zero) {
     enter_worked_example();
     design().tau = 1;
     design().cot_alpha = 7;
@@ -140,7 +140,7 @@ TEST(ArrayDesign, TauOfOneEndsTheRunWithDivisionByZero) {
 // The calculations are pure: a fault comes back with its code and step, the
 // caller's record stays as it was, and the same record in gives the same
 // results out wherever and however often it runs.
-TEST(DesignCalculations, AFaultNamesItsStepAndLeavesTheRecordAlone) {
+TEST(DesignCalculations, a_fault_names_its_step_and_leaves_the_record_alone) {
     struct Case {
         const char* what;
         float tau;
@@ -174,7 +174,7 @@ TEST(DesignCalculations, AFaultNamesItsStepAndLeavesTheRecordAlone) {
     }
 }
 
-TEST(DesignCalculations, RunInThreadsGiveTheDialogsFigures) {
+TEST(DesignCalculations, run_in_threads_give_the_dialogs_figures) {
     DesignState in;
     in.f_low = 14;
     in.f_high = 30;
@@ -197,7 +197,7 @@ TEST(DesignCalculations, RunInThreadsGiveTheDialogsFigures) {
     }
 }
 
-TEST(ArrayDesign, TauAboveOneStillSquaresToAPositiveValue) {
+TEST(ArrayDesign, tau_above_one_still_squares_to_a_positive_value) {
     enter_worked_example();
     design().tau = 1.1f;
     EXPECT_EQ(fault_of(array_design), 0);
@@ -206,7 +206,7 @@ TEST(ArrayDesign, TauAboveOneStillSquaresToAPositiveValue) {
     EXPECT_NEAR(design().cot_alpha, -2.0, 1e-6);
 }
 
-TEST(AlphaEntry, TwentyDegreesGivesAlphaCotAlphaAndSigma) {
+TEST(AlphaEntry, twenty_degrees_gives_alpha_cot_alpha_and_sigma) {
     enter_worked_example();
     array_design();
     Session session("20\r");
@@ -223,7 +223,7 @@ TEST(AlphaEntry, TwentyDegreesGivesAlphaCotAlphaAndSigma) {
     EXPECT_EQ(format_number(s.sigma), " 6.868695E-02 ");
 }
 
-TEST(ElementSchedule, WorkedExampleStoresTenLengthsAndSpacings) {
+TEST(ElementSchedule, worked_example_stores_ten_lengths_and_spacings) {
     enter_worked_example();
     array_design();
     Session session("");
@@ -241,7 +241,7 @@ TEST(ElementSchedule, WorkedExampleStoresTenLengthsAndSpacings) {
     EXPECT_EQ(s.spacings[11], 0.0f);
 }
 
-TEST(ElementSchedule, WorkedExampleTableFollowsTheSummaryAfterOneEmptyLine) {
+TEST(ElementSchedule, worked_example_table_follows_the_summary_after_one_empty_line) {
     enter_worked_example();
     array_design();
     Session session("");
@@ -269,7 +269,7 @@ TEST(ElementSchedule, WorkedExampleTableFollowsTheSummaryAfterOneEmptyLine) {
     EXPECT_EQ(session.output.substr(start), expected);
 }
 
-TEST(ElementSchedule, RowsGoUpToTheElementCountRoundedHalvesUp) {
+TEST(ElementSchedule, rows_go_up_to_the_element_count_rounded_halves_up) {
     const std::vector<std::pair<float, int>> cases = {{10.5f, 11}, {10.49f, 10}, {0.49f, 0}, {0.5f, 1}};
     for (const auto& [count, rows] : cases) {
         SCOPED_TRACE(testing::Message() << "element count " << count);
@@ -298,7 +298,7 @@ TEST(ElementSchedule, RowsGoUpToTheElementCountRoundedHalvesUp) {
     }
 }
 
-TEST(ElementSchedule, FeederReportStandsBetweenSummaryAndTableOnlyAfterAMatchAndAChange) {
+TEST(ElementSchedule, feeder_report_stands_between_summary_and_table_only_after_a_match_and_a_change) {
     struct Case {
         bool matched;
         float changed;
@@ -329,7 +329,7 @@ TEST(ElementSchedule, FeederReportStandsBetweenSummaryAndTableOnlyAfterAMatchAnd
     }
 }
 
-TEST(FeederMatch, WorkedExampleWithTheOfferedValuesKept) {
+TEST(FeederMatch, worked_example_with_the_offered_values_kept) {
     enter_worked_example();
     array_design();
     design().design_changed = 1;
@@ -356,7 +356,7 @@ TEST(FeederMatch, WorkedExampleWithTheOfferedValuesKept) {
     EXPECT_EQ(session.output, expected);
 }
 
-TEST(FeederMatch, ActualSpacingGivesImpedanceResistanceAndTheSwrEitherWay) {
+TEST(FeederMatch, actual_spacing_gives_impedance_resistance_and_the_swr_either_way) {
     struct Case {
         const char* keys;
         const char* z0_actual;
@@ -384,7 +384,7 @@ TEST(FeederMatch, ActualSpacingGivesImpedanceResistanceAndTheSwrEitherWay) {
     }
 }
 
-TEST(FeetAndInches, InchesAreCutToHundredthsAndTheSignPositionDropped) {
+TEST(FeetAndInches, inches_are_cut_to_hundredths_and_the_sign_position_dropped) {
     const std::vector<std::pair<float, std::string>> cases = {
         {8.0f, " 8 ft 0 in (96 in)"},
         {0.75f, " 9 in"},
@@ -404,7 +404,7 @@ TEST(FeetAndInches, InchesAreCutToHundredthsAndTheSignPositionDropped) {
     }
 }
 
-TEST(SummaryPage, WorkedExampleOnTheScreenCellByCell) {
+TEST(SummaryPage, worked_example_on_the_screen_cell_by_cell) {
     enter_worked_example();
     Session session("", true);
     set_text_colour(14);
