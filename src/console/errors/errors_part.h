@@ -6,6 +6,9 @@
 // new run is a new session: nothing of one run is left for the next.
 #pragma once
 
+#include <cstddef>
+#include <new>
+
 #include "console/errors/run_error.h"
 
 namespace lpda {
@@ -15,9 +18,17 @@ struct ErrorsPart {
     RunState run_state;
 };
 
-// The session under way: the one the last run started (run/session.h sets
-// it), kept after the run's end until the next begins.
-inline ErrorsPart* session_under_way = nullptr;
-[[gnu::always_inline]] inline ErrorsPart& session_base() { return *session_under_way; }
+// Where the session under way lives: run/session.h makes each new one in
+// this storage, so that it stands at one address for the whole process and
+// its parts are reached at fixed addresses, as records of static storage are
+// (the fuzz build's address checks pass over those as proven in bounds).
+inline constexpr std::size_t session_storage_size = 64 * 1024;
+alignas(64) inline unsigned char session_storage[session_storage_size];
+// Whether a session is under way: the one the last run started, kept after
+// the run's end until the next begins.
+inline bool session_exists = false;
+[[gnu::always_inline]] inline ErrorsPart& session_base() {
+    return *std::launder(reinterpret_cast<ErrorsPart*>(session_storage));
+}
 
 }  // namespace lpda

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -68,7 +69,11 @@ void switch_echo_keypad(const char* sequence) {
 
 namespace {
 
-std::optional<Session> session;  // in place: a new run allocates no record
+static_assert(sizeof(Session) <= session_storage_size && alignof(Session) <= 64,
+              "the session fits the storage kept for it");
+
+// The session under way, when one is.
+Session* under_way() { return session_exists ? std::launder(reinterpret_cast<Session*>(session_storage)) : nullptr; }
 
 // The output's buffers go from one session to the next with their storage,
 // emptied, for the fuzz build's speed (a run that allocates nothing anew
@@ -93,21 +98,26 @@ void keep_buffers(Session& s) {
 }  // namespace
 
 Session& begin_session() {
-    session_under_way = nullptr;
-    if (session) keep_buffers(*session);
-    session.emplace();
-    session->transport.stream_bytes = std::move(spare.stream_bytes);
-    session->transport.events = std::move(spare.events);
-    session->render_body = std::move(spare.render_body);
-    session->update_bytes = std::move(spare.update_bytes);
-    session_under_way = &*session;
-    return *session;
+    if (Session* last = under_way()) {
+        keep_buffers(*last);
+        last->~Session();
+        session_exists = false;
+    }
+    Session* s = new (session_storage) Session();
+    session_exists = true;
+    s->transport.stream_bytes = std::move(spare.stream_bytes);
+    s->transport.events = std::move(spare.events);
+    s->render_body = std::move(spare.render_body);
+    s->update_bytes = std::move(spare.update_bytes);
+    return *s;
 }
 
 void end_session() {
-    session_under_way = nullptr;
-    if (session) keep_buffers(*session);
-    session.reset();
+    if (Session* last = under_way()) {
+        keep_buffers(*last);
+        last->~Session();
+        session_exists = false;
+    }
 }
 
 void start_console() {

@@ -33,7 +33,7 @@ void start_output() { transport().sending = true; }
 
 void stop_output() { transport().sending = false; }
 
-bool output_running() { return session_under_way && transport().sending; }
+bool output_running() { return session_exists && transport().sending; }
 
 void flush_output() {
     Transport& t = transport();
