@@ -12,8 +12,8 @@
 
 #include "console/numbers/number_format.h"
 #include "model/analysis/checks.h"
-#include "model/engine/engine_run.h"
 #include "model/analysis/refinement.h"
+#include "model/engine/engine_run.h"
 
 namespace lpda::model {
 
