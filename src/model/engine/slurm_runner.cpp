@@ -1,0 +1,158 @@
+// A round is one `sbatch --wait --array=...` of the decks still to run: task
+// k runs deck k, so a retry is the same job script over a shorter index
+// list. sbatch --parsable prints the array's job id as soon as Slurm takes
+// it, which is what Ctrl-C cancels.
+#include "model/engine/slurm_runner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "model/engine/runner_process.h"
+
+namespace lpda::model {
+
+namespace {
+
+using namespace runner_detail;
+
+// The job script: nothing of it comes from the user. The deck's number is
+// Slurm's task index; the output is written under another name and renamed
+// when whole, so that a task that is lost leaves no output that looks done.
+const char* const job_script = R"script(#!/bin/sh
+# One engine run of lpda-model's job array: deck part$SLURM_ARRAY_TASK_ID.nec.
+set -u
+k=$SLURM_ARRAY_TASK_ID
+if ! command -v nec2c >/dev/null 2>&1; then
+    echo "lpda-model: nec2c is not installed on the node $(hostname)" >&2
+    exit 127
+fi
+nec2c -i "part$k.nec" -o "part$k.partial" || exit $?
+mv "part$k.partial" "part$k.out"
+)script";
+
+std::string index_list(const std::vector<std::size_t>& decks) {
+    std::string list;
+    if (decks.size() > 1 && decks.back() - decks.front() + 1 == decks.size())
+        return std::to_string(decks.front()) + "-" + std::to_string(decks.back());
+    for (std::size_t k : decks) list += (list.empty() ? "" : ",") + std::to_string(k);
+    return list;
+}
+
+// The job id sbatch --parsable printed ("ID" or "ID;cluster"), or "".
+std::string job_id(const std::string& printed) {
+    const std::size_t begin = printed.find_first_of("0123456789");
+    if (begin == std::string::npos) return "";
+    const std::size_t end = printed.find_first_not_of("0123456789", begin);
+    return printed.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+void cancel(const std::string& folder, const std::string& id) {
+    const std::string scancel = find_on_path("scancel");
+    if (id.empty() || scancel.empty()) return;
+    try {
+        run_program({{scancel, id}, folder, "/dev/null", "/dev/null"});
+    } catch (const std::exception&) {
+        // A second Ctrl-C or a scancel that cannot start: the array ends at
+        // its time limit.
+    }
+}
+
+std::string absolute_folder(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(path.empty() ? "." : path, error);
+    if (error || !std::filesystem::is_directory(full, error))
+        throw std::runtime_error("the Slurm work folder " + (path.empty() ? std::string(".") : path) +
+                                 " is not a folder");
+    return full.lexically_normal().string();
+}
+
+// "1 try", "3 tries": a first run and the retries.
+std::string tries_text(int retries) {
+    const int tries = std::max(0, retries) + 1;
+    return std::to_string(tries) + (tries == 1 ? " try" : " tries");
+}
+
+}  // namespace
+
+Runner slurm_runner(const SlurmRunnerOptions& options) {
+    return [options](const std::vector<EngineTask>& batch) {
+        std::vector<std::string> outputs(batch.size());
+        if (batch.empty()) return outputs;
+        const std::string sbatch = find_on_path("sbatch");
+        if (sbatch.empty())
+            throw EngineMissing("Slurm's sbatch is not installed (install it with: apt-get install slurm-client)");
+        const std::string base = absolute_folder(options.workdir);
+
+        const StopSignalScope signals;
+        PrivateFolder folder(base, ".lpda-model-slurm.");
+        double timeout = 0;
+        for (std::size_t k = 0; k < batch.size(); ++k) {
+            write_text(folder.path + "/part" + std::to_string(k) + ".nec", batch[k].deck);
+            timeout = std::max(timeout, engine_limits(batch[k].deck).timeout_seconds);
+        }
+        const std::string script = folder.path + "/job.sh";
+        write_text(script, job_script, 0700);
+        // Slurm's time limit per task, in whole minutes: the engine's own.
+        const std::string minutes = std::to_string(static_cast<long>(std::ceil(timeout / 60.0)) + 1);
+
+        std::vector<std::size_t> pending(batch.size());
+        for (std::size_t k = 0; k < pending.size(); ++k) pending[k] = k;
+        std::size_t failed_deck = 0;
+        std::string failed_why;
+        for (int round = 0; round <= std::max(0, options.retries) && !pending.empty(); ++round) {
+            const std::string tag = folder.path + "/round" + std::to_string(round);
+            std::string array = "--array=" + index_list(pending);
+            if (options.jobs > 0) array += "%" + std::to_string(options.jobs);
+            std::vector<std::string> argv = {sbatch,
+                                             "--wait",
+                                             "--parsable",
+                                             array,
+                                             "--job-name=lpda-model",
+                                             "--chdir=" + folder.path,
+                                             "--output=" + folder.path + "/part%a.log",
+                                             "--time=" + minutes};
+            argv.insert(argv.end(), options.sbatch_args.begin(), options.sbatch_args.end());
+            argv.push_back(script);
+            const ProgramRun run{argv, folder.path, tag + ".id", tag + ".err"};
+            const int status = run_program(run, [&] { cancel(folder.path, job_id(read_text(tag + ".id"))); });
+            if (job_id(read_text(tag + ".id")).empty()) {
+                const std::string why = last_line(read_text(tag + ".err"));
+                throw std::runtime_error("Slurm did not take the job array (sbatch: " + status_text(status) + ")" +
+                                         (why.empty() ? std::string() : ": " + why));
+            }
+            std::vector<std::size_t> still;
+            for (std::size_t k : pending) {
+                const std::string stem = folder.path + "/part" + std::to_string(k);
+                std::string output = read_text(stem + ".out");
+                if (engine_output_complete(output)) {
+                    outputs[k] = std::move(output);
+                    continue;
+                }
+                const std::string log = read_text(stem + ".log");
+                if (log.find("lpda-model: nec2c is not installed") != std::string::npos)
+                    throw EngineMissing("the NEC-2 engine " + last_line(log).substr(12) +
+                                        " (install it there with: apt-get install nec2c)");
+                std::error_code ignored;
+                std::filesystem::remove(stem + ".out", ignored);
+                std::filesystem::remove(stem + ".log", ignored);
+                const std::string why = last_line(log);
+                if (still.empty()) {
+                    failed_deck = k;
+                    failed_why = why.empty() ? std::string("its task was lost (no output, no log)") : why;
+                }
+                still.push_back(k);
+            }
+            pending = still;
+        }
+        if (!pending.empty())
+            throw EngineFailed("the engine failed for deck " + std::to_string(failed_deck + 1) + " of " +
+                               std::to_string(batch.size()) + " in the Slurm job array after " +
+                               tries_text(options.retries) + ": " + failed_why);
+        return outputs;
+    };
+}
+
+}  // namespace lpda::model

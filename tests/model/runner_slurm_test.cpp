@@ -1,0 +1,82 @@
+// The runner over a Slurm job array, against the private one-node test
+// cluster (a ctest fixture starts it): the outputs of a batch of real
+// decks, a task that fails and is run again, a cluster that refuses the
+// array. Each batch's folder in --workdir is removed at its end.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/engine/runner_options.h"
+#include "model/engine/slurm_runner.h"
+#include "runner_decks.h"
+
+namespace lpda::model::test {
+namespace {
+
+struct SlurmRun : ::testing::Test {
+    Folder work;    // the test's own files
+    Folder shared;  // the --workdir: empty again at the end
+    std::optional<ScopedEnv> conf;
+
+    // The cluster's client settings, for sbatch and scancel.
+    void use_cluster(const std::string& service) {
+        const std::string env = read_file(service + "/env");
+        const std::string key = "SLURM_CONF=";
+        conf.emplace("SLURM_CONF", env.substr(key.size(), env.find('\n') - key.size()));
+        chmod(shared.path.c_str(), 0755);
+    }
+    void TearDown() override { EXPECT_TRUE(shared.entries().empty()) << "a file was left in the work folder"; }
+};
+
+TEST_F(SlurmRun, OutputsOfABatchAreTheLocalRunnersInItsOrder) {
+    LPDA_SERVICE_OR_SKIP(service);
+    use_cluster(service);
+    RunnerOptions options;
+    options.runner = "slurm";
+    options.workdir = shared.path;
+    options.slurm_args = "--partition=test --job-name 'lpda model test'";
+    expect_same_as_local(make_runner(options)(worked_example_batch()));
+}
+
+// The fake engine (first on the PATH that the tasks inherit) fails the
+// first time: that deck alone runs again. Without a retry its task's error
+// is the error.
+TEST_F(SlurmRun, AFailedTaskIsRunAgainUpToTheRetries) {
+    LPDA_SERVICE_OR_SKIP(service);
+    use_cluster(service);
+    const ScopedEnv path("PATH", failing_engine(work.path, 1) + ":" + std::getenv("PATH"));
+    expect_same_as_local(slurm_runner({shared.path, {}, 0, 2})(worked_example_batch()));
+    EXPECT_EQ(failures_seen(work.path), 1);
+
+    std::filesystem::remove_all(work.path + "/failed-1");
+    try {
+        slurm_runner({shared.path, {}, 0, 0})(worked_example_batch());
+        FAIL() << "a failed task with no retries left was not reported";
+    } catch (const EngineFailed& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("in the Slurm job array after 1 try: fake engine: this worker fails"), std::string::npos)
+            << what;
+    }
+}
+
+// A partition with no nodes: Slurm refuses the array, which is one line,
+// and nothing is retried.
+TEST_F(SlurmRun, AnArrayThatSlurmRefusesIsOneLine) {
+    LPDA_SERVICE_OR_SKIP(service);
+    use_cluster(service);
+    try {
+        slurm_runner({shared.path, {"--partition=nowhere"}, 0, 2})(worked_example_batch());
+        FAIL() << "a refused array was not reported";
+    } catch (const EngineFailed& e) {
+        FAIL() << "a refused array was reported as a failed engine: " << e.what();
+    } catch (const std::runtime_error& e) {
+        const std::string what = e.what();
+        EXPECT_EQ(what.find('\n'), std::string::npos) << what;
+        EXPECT_NE(what.find("Slurm did not take the job array"), std::string::npos) << what;
+        EXPECT_NE(what.find("Invalid partition name specified"), std::string::npos) << what;
+    }
+}
+
+}  // namespace
+}  // namespace lpda::model::test
