@@ -6,13 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "model/engine/engine_run.h"
 #include "model/engine/runner.h"
 #include "model/nec/nec_output.h"
 #include "model_run.h"
@@ -91,13 +95,25 @@ class ScopedEnv {
     std::optional<std::string> old_;
 };
 
-// A fake nec2c in `folder`/bin that fails (exit 3, with its complaint on
-// standard error) the first `failures` times it runs, however many run at
-// once (each failure takes a folder failed-N by mkdir, which only one can
-// make), then runs the real engine.
-inline std::string failing_engine(const std::string& folder, int failures) {
+// How the fake engine fails.
+enum class Fault {
+    exits,     // exit status 3, its complaint on standard error
+    truncates  // a whole run, then its output cut short, and exit status 0
+};
+
+// A fake nec2c in `folder`/bin that fails the first `failures` times it
+// runs, however many run at once (each failure takes a folder failed-N by
+// mkdir, which only one can make), then runs the real engine. Called as
+// the runners call it: nec2c -i DECK -o OUTPUT.
+inline std::string failing_engine(const std::string& folder, int failures, Fault fault = Fault::exits) {
     const std::string bin = folder + "/bin";
     std::filesystem::create_directories(bin);
+    const std::string fail = fault == Fault::exits ? "    echo 'fake engine: this worker fails' >&2\n"
+                                                     "    exit 3\n"
+                                                   : "    " LPDA_NEC2C_PROGRAM
+                                                     " \"$@\" || exit\n"
+                                                     "    head -c 3000 \"$4\" >\"$4.cut\" && mv \"$4.cut\" \"$4\"\n"
+                                                     "    exit 0\n";
     write_file(bin + "/nec2c",
                "#!/bin/sh\n"
                "i=1\n"
@@ -105,10 +121,7 @@ inline std::string failing_engine(const std::string& folder, int failures) {
                    std::to_string(failures) +
                    " ]; do\n"
                    "  if mkdir " +
-                   folder +
-                   "/failed-$i 2>/dev/null; then\n"
-                   "    echo 'fake engine: this worker fails' >&2\n"
-                   "    exit 3\n"
+                   folder + "/failed-$i 2>/dev/null; then\n" + fail +
                    "  fi\n"
                    "  i=$((i + 1))\n"
                    "done\n"
@@ -123,6 +136,54 @@ inline int failures_seen(const std::string& folder) {
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         if (entry.path().filename().string().rfind("failed-", 0) == 0) ++count;
     return count;
+}
+
+// A fake nec2c in `folder`/bin that sleeps for `seconds` (a figure no
+// other program here sleeps for, so that its processes can be found).
+inline std::string sleeping_engine(const std::string& folder, const std::string& seconds) {
+    const std::string bin = folder + "/bin";
+    std::filesystem::create_directories(bin);
+    write_file(bin + "/nec2c", "#!/bin/sh\nexec sleep " + seconds + "\n");
+    std::filesystem::permissions(bin + "/nec2c", std::filesystem::perms::owner_all);
+    return bin;
+}
+
+// How many processes run `sleep SECONDS`.
+inline int sleepers(const std::string& seconds) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string cmdline = read_file(entry.path().string() + "/cmdline");
+        if (cmdline == "sleep" + std::string(1, '\0') + seconds + std::string(1, '\0')) ++count;
+    }
+    return count;
+}
+
+// Runs the batch and sends this process SIGINT (Ctrl-C) `after` seconds
+// into it; true when the runner ended with Interrupted for it.
+inline bool interrupted(const Runner& runner, double after) {
+    std::thread signaller([after] {
+        std::this_thread::sleep_for(std::chrono::duration<double>(after));
+        kill(getpid(), SIGINT);
+    });
+    bool stopped = false;
+    try {
+        runner(worked_example_batch());
+    } catch (const Interrupted& stop) {
+        stopped = stop.signal_number == SIGINT;
+    }
+    signaller.join();
+    return stopped;
+}
+
+// Waits up to `seconds` for `done` to hold.
+template <typename Condition>
+bool within(double seconds, Condition done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
 }
 
 }  // namespace lpda::model::test

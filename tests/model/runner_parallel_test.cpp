@@ -16,27 +16,16 @@
 namespace lpda::model::test {
 namespace {
 
-// The worker's folder for GNU parallel's --workdir ... folders: this
-// machine's home.
-std::string worker_folders() {
-    const char* home = std::getenv("HOME");
-    return std::string(home ? home : "") + "/.parallel/tmp";
-}
-
-std::vector<std::string> names_in(const std::string& folder) {
-    std::vector<std::string> names;
+// What GNU parallel left under a worker's home: every file and folder but
+// its own .parallel/tmp, where the work folders are made.
+std::vector<std::string> left_under(const std::string& home) {
+    std::vector<std::string> left;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-        names.push_back(entry.path().filename().string());
-    return names;
-}
-
-// Entries of a folder that are not in `before`.
-std::vector<std::string> new_entries(const std::string& folder, const std::vector<std::string>& before) {
-    std::vector<std::string> fresh;
-    for (const std::string& name : names_in(folder))
-        if (std::find(before.begin(), before.end(), name) == before.end()) fresh.push_back(name);
-    return fresh;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home, error)) {
+        const std::string path = entry.path().string();
+        if (path != home + "/.parallel" && path != home + "/.parallel/tmp") left.push_back(path);
+    }
+    return left;
 }
 
 std::string service_env(const std::string& folder, const std::string& name) {
@@ -47,37 +36,48 @@ std::string service_env(const std::string& folder, const std::string& name) {
     return value;
 }
 
-// A login line whose ssh command puts `bin` first on the remote PATH: a
-// wrapper that adds the setting before the remote command (GNU parallel
-// passes it after "--").
-std::string login_with_path(const std::string& service, const std::string& folder, const std::string& bin) {
-    const std::string wrapper = folder + "/ssh-with-path";
+// A login line to the test sshd whose logins start in a home of the
+// test's own (so that what GNU parallel leaves in the worker's home is the
+// test's alone, whatever runs beside it), with `bin` first on their PATH:
+// an ssh wrapper that puts the settings before the remote command, which
+// follows the destination (after "--" when GNU parallel runs a job; the
+// transfers' rsync has none).
+std::string private_login(const std::string& service, const std::string& home, const std::string& bin) {
+    std::filesystem::create_directories(home);
+    const std::string wrapper = home + "-ssh";
+    const std::string login = service_env(service, "SSHD_LOGIN");
     write_file(wrapper,
                "#!/bin/bash\n"
                "out=()\n"
                "while [ $# -gt 0 ]; do\n"
                "  out+=(\"$1\")\n"
-               "  if [ \"$1\" = -- ]; then out+=('PATH=" +
-                   bin +
-                   ":$PATH; export PATH;'); fi\n"
-                   "  shift\n"
+               "  shift\n"
+               "  if [ \"${out[-1]}\" = " +
+                   login +
+                   " ] || [ \"${out[-1]}\" = 127.0.0.1 ]; then\n"
+                   "    if [ \"${1:-}\" = -- ]; then out+=(--); shift; fi\n"
+                   "    out+=('cd " +
+                   home + " || exit 1; export HOME=" + home + " PATH=" + bin +
+                   ":$PATH;')\n"
+                   "    out+=(\"$@\")\n"
+                   "    break\n"
+                   "  fi\n"
                    "done\n"
                    "exec " +
                    service_env(service, "SSHD_SSH") + " \"${out[@]}\"\n");
     std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
-    return "2/" + wrapper + " " + service_env(service, "SSHD_LOGIN") + "\n";
+    return "2/" + wrapper + " " + login + "\n";
 }
 
 struct ParallelRun : ::testing::Test {
-    Folder work;  // the test's own files
+    Folder work;  // the test's own files; the worker's home in work/home
     Folder tmp;   // TMPDIR for the runner: empty again at the end
     ScopedEnv tmpdir{"TMPDIR", tmp.path};
-    std::vector<std::string> worker_before = names_in(worker_folders());
+    std::string worker_home = work.path + "/home";
 
     void TearDown() override {
         EXPECT_TRUE(tmp.entries().empty()) << "a file was left in TMPDIR";
-        EXPECT_TRUE(new_entries(worker_folders(), worker_before).empty())
-            << "a work folder was left in the worker's " << worker_folders();
+        for (const std::string& file : left_under(worker_home)) ADD_FAILURE() << "left on the worker: " << file;
     }
 };
 
@@ -89,18 +89,24 @@ TEST_F(ParallelRun, OutputsOfABatchAreTheLocalRunnersInItsOrder) {
     expect_same_as_local(make_runner(options)(worked_example_batch()));
 }
 
-// The fake engine on the worker fails the first time it runs; the deck it
-// failed is sent again, and the batch comes back whole. Without a retry the
-// failure is the error, with the worker and the engine's complaint.
+// The fake engine on the worker fails the first time it runs, by its exit
+// status or by an output cut short; the deck it failed is sent again, and
+// the batch comes back whole. Without a retry the failure is the error,
+// with the worker and the engine's complaint.
 TEST_F(ParallelRun, AFailedDeckIsSentAgainUpToTheRetries) {
     LPDA_SERVICE_OR_SKIP(service);
     const std::string hosts = work.path + "/hosts";
-    write_file(hosts, "# the test worker, with an engine that fails once\n" +
-                          login_with_path(service, work.path, failing_engine(work.path, 1)));
-    expect_same_as_local(parallel_runner({hosts, 0, 2})(worked_example_batch()));
-    EXPECT_EQ(failures_seen(work.path), 1);
+    for (Fault fault : {Fault::exits, Fault::truncates}) {
+        SCOPED_TRACE(fault == Fault::exits ? "an engine that exits with an error" : "an output cut short");
+        std::filesystem::remove_all(work.path + "/failed-1");
+        write_file(hosts, "# the test worker, with an engine that fails once\n" +
+                              private_login(service, worker_home, failing_engine(work.path, 1, fault)));
+        expect_same_as_local(parallel_runner({hosts, 0, 2})(worked_example_batch()));
+        EXPECT_EQ(failures_seen(work.path), 1);
+    }
 
     std::filesystem::remove_all(work.path + "/failed-1");
+    failing_engine(work.path, 1, Fault::exits);
     try {
         parallel_runner({hosts, 0, 0})(worked_example_batch());
         FAIL() << "a failed deck with no retries left was not reported";
@@ -116,7 +122,7 @@ TEST_F(ParallelRun, AFailedDeckIsSentAgainUpToTheRetries) {
 TEST_F(ParallelRun, AWorkerThatAlwaysFailsIsReportedAfterItsRetries) {
     LPDA_SERVICE_OR_SKIP(service);
     const std::string hosts = work.path + "/hosts";
-    write_file(hosts, login_with_path(service, work.path, failing_engine(work.path, 1000)));
+    write_file(hosts, private_login(service, worker_home, failing_engine(work.path, 1000)));
     EXPECT_THROW(parallel_runner({hosts, 0, 1})(worked_example_batch()), EngineFailed);
     // Every deck twice: the first round and one retry, and no more.
     EXPECT_EQ(failures_seen(work.path), 2 * static_cast<int>(batch_mhz.size()));
@@ -146,6 +152,18 @@ TEST_F(ParallelRun, AnUnreachableWorkerIsOneLine) {
             << what;
         EXPECT_NE(what.find("Connection refused"), std::string::npos) << what;
     }
+}
+
+// Ctrl-C while the engines run on the worker: the runner ends GNU parallel
+// and its ssh processes, and with them the engines on the worker.
+TEST_F(ParallelRun, CtrlCEndsTheRunHereAndOnTheWorker) {
+    LPDA_SERVICE_OR_SKIP(service);
+    const std::string hosts = work.path + "/hosts";
+    const std::string seconds = "97.25";
+    write_file(hosts, private_login(service, worker_home, sleeping_engine(work.path, seconds)));
+    const StopSignalScope signals;  // the test's own Ctrl-C, as the program's main has it
+    EXPECT_TRUE(interrupted(parallel_runner({hosts, 0, 2}), 4));
+    EXPECT_TRUE(within(10, [&] { return sleepers(seconds) == 0; })) << "an engine still runs on the worker";
 }
 
 }  // namespace

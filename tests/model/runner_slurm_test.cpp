@@ -40,16 +40,23 @@ TEST_F(SlurmRun, OutputsOfABatchAreTheLocalRunnersInItsOrder) {
 }
 
 // The fake engine (first on the PATH that the tasks inherit) fails the
-// first time: that deck alone runs again. Without a retry its task's error
+// first time, by its exit status or by an output cut short: that deck alone
+// runs again. Without a retry its task's error
 // is the error.
 TEST_F(SlurmRun, AFailedTaskIsRunAgainUpToTheRetries) {
     LPDA_SERVICE_OR_SKIP(service);
     use_cluster(service);
-    const ScopedEnv path("PATH", failing_engine(work.path, 1) + ":" + std::getenv("PATH"));
-    expect_same_as_local(slurm_runner({shared.path, {}, 0, 2})(worked_example_batch()));
-    EXPECT_EQ(failures_seen(work.path), 1);
+    const ScopedEnv path("PATH", work.path + "/bin:" + std::getenv("PATH"));
+    for (Fault fault : {Fault::exits, Fault::truncates}) {
+        SCOPED_TRACE(fault == Fault::exits ? "an engine that exits with an error" : "an output cut short");
+        std::filesystem::remove_all(work.path + "/failed-1");
+        failing_engine(work.path, 1, fault);
+        expect_same_as_local(slurm_runner({shared.path, {}, 0, 2})(worked_example_batch()));
+        EXPECT_EQ(failures_seen(work.path), 1);
+    }
 
     std::filesystem::remove_all(work.path + "/failed-1");
+    failing_engine(work.path, 1, Fault::exits);
     try {
         slurm_runner({shared.path, {}, 0, 0})(worked_example_batch());
         FAIL() << "a failed task with no retries left was not reported";
@@ -76,6 +83,18 @@ TEST_F(SlurmRun, AnArrayThatSlurmRefusesIsOneLine) {
         EXPECT_NE(what.find("Slurm did not take the job array"), std::string::npos) << what;
         EXPECT_NE(what.find("Invalid partition name specified"), std::string::npos) << what;
     }
+}
+
+// Ctrl-C while the array runs: the runner cancels it, ends sbatch, and
+// removes its folder; no task of it is left running.
+TEST_F(SlurmRun, CtrlCCancelsTheArray) {
+    LPDA_SERVICE_OR_SKIP(service);
+    use_cluster(service);
+    const std::string seconds = "98.25";
+    const ScopedEnv path("PATH", sleeping_engine(work.path, seconds) + ":" + std::getenv("PATH"));
+    const StopSignalScope signals;  // the test's own Ctrl-C, as the program's main has it
+    EXPECT_TRUE(interrupted(slurm_runner({shared.path, {}, 0, 2}), 4));
+    EXPECT_TRUE(within(20, [&] { return sleepers(seconds) == 0; })) << "a task of the array still runs";
 }
 
 }  // namespace

@@ -120,6 +120,31 @@ std::vector<std::string> parallel_command(const std::string& parallel, const Par
     return argv;
 }
 
+// After Ctrl-C ended GNU parallel (process `pid`) before its --cleanup, its
+// work folders are left on the workers: .parallel/tmp/HOST-PID-N, named
+// after this machine and that process. One more GNU parallel run removes
+// them from every login, within a time limit.
+void remove_worker_folders(const std::string& parallel, const std::string& hosts, const std::string& folder, long pid) {
+    char host[256] = {};
+    if (pid <= 0 || gethostname(host, sizeof host - 1) != 0) return;
+    const std::string name = host;
+    // The name goes into the worker's shell: only a plain host name.
+    if (name.empty() ||
+        name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.-") != std::string::npos)
+        return;
+    ProgramRun run{{parallel, "--will-cite", "--nonall", "--sshloginfile", hosts, "--timeout", "20", "rm", "-rf", "--",
+                    ".parallel/tmp/" + name + "-" + std::to_string(pid) + "-[0-9]*"},
+                   folder,
+                   "/dev/null",
+                   "/dev/null",
+                   30};
+    try {
+        run_program(run);
+    } catch (const std::exception&) {
+        // It could not start: the folders stay on the workers.
+    }
+}
+
 std::string absolute_path(const std::string& path) {
     std::error_code error;
     const std::filesystem::path full = std::filesystem::absolute(path, error);
@@ -165,7 +190,14 @@ Runner parallel_runner(const ParallelRunnerOptions& options) {
             write_text(tag + ".list", list);
             const ProgramRun run{parallel_command(parallel, options, hosts, tag + ".list", tag + ".joblog", timeout),
                                  folder.path, tag + ".log", tag + ".log"};
-            const int status = run_program(run);
+            long parallel_pid = 0;
+            int status = 0;
+            try {
+                status = run_program(run, {}, &parallel_pid);
+            } catch (const Interrupted&) {
+                remove_worker_folders(parallel, hosts, folder.path, parallel_pid);
+                throw;
+            }
             const std::vector<JobEnd> ends = read_job_log(tag + ".joblog", pending.size());
             const std::string log = read_text(tag + ".log");
             if (std::none_of(ends.begin(), ends.end(), [](const JobEnd& e) { return e.seen; })) {

@@ -108,7 +108,7 @@ void write_text(const std::string& path, const std::string& text, unsigned mode)
     if (!ok) throw std::runtime_error("cannot write " + path + ": " + std::strerror(error));
 }
 
-int run_program(const ProgramRun& run, const std::function<void()>& on_stop) {
+int run_program(const ProgramRun& run, const std::function<void()>& on_stop, long* started_pid) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!run.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, run.folder.c_str());
@@ -136,8 +136,15 @@ int run_program(const ProgramRun& run, const std::function<void()>& on_stop) {
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) throw std::runtime_error("cannot start " + args[0] + ": " + std::strerror(spawned));
+    if (started_pid) *started_pid = static_cast<long>(pid);
+    const auto started = std::chrono::steady_clock::now();
     for (;;) {
-        if (const int sig = StopSignalScope::arrived(); sig != 0) {
+        if (run.cleanup_seconds > 0 &&
+            std::chrono::steady_clock::now() - started > std::chrono::duration<double>(run.cleanup_seconds)) {
+            end_group(pid);
+            return -1;
+        }
+        if (const int sig = StopSignalScope::arrived(); sig != 0 && run.cleanup_seconds <= 0) {
             if (on_stop) on_stop();
             end_group(pid);
             throw Interrupted(sig);

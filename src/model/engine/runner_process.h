@@ -39,6 +39,9 @@ struct ProgramRun {
     std::string folder;
     std::string stdout_path;
     std::string stderr_path;
+    // More than 0: a clean-up run after a stop, which Ctrl-C does not end,
+    // but this many seconds do.
+    double cleanup_seconds = 0;
 };
 
 // Runs it to its end in a process group of its own and gives its wait
@@ -46,7 +49,8 @@ struct ProgramRun {
 // stand), calls `on_stop` (to cancel what the program started elsewhere),
 // ends the group (SIGTERM, SIGKILL after the grace period) and throws
 // Interrupted. Throws std::runtime_error when the program cannot start.
-int run_program(const ProgramRun& run, const std::function<void()>& on_stop = {});
+// `pid`, when given, is set to the program's process id once it started.
+int run_program(const ProgramRun& run, const std::function<void()>& on_stop = {}, long* pid = nullptr);
 
 // The last line of a text with anything on it, trimmed.
 std::string last_line(const std::string& text);

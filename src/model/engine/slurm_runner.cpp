@@ -49,14 +49,16 @@ std::string job_id(const std::string& printed) {
     return printed.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
 }
 
-void cancel(const std::string& folder, const std::string& id) {
+// Cancels the arrays of this batch by their job name, which is the batch's
+// own (sbatch prints the job id only when it ends, its output being a
+// file).
+void cancel(const std::string& folder, const std::string& name) {
     const std::string scancel = find_on_path("scancel");
-    if (id.empty() || scancel.empty()) return;
+    if (scancel.empty()) return;
     try {
-        run_program({{scancel, id}, folder, "/dev/null", "/dev/null"});
+        run_program({{scancel, "--name=" + name}, folder, "/dev/null", "/dev/null", 30});
     } catch (const std::exception&) {
-        // A second Ctrl-C or a scancel that cannot start: the array ends at
-        // its time limit.
+        // scancel could not start: the array ends at its time limit.
     }
 }
 
@@ -94,6 +96,9 @@ Runner slurm_runner(const SlurmRunnerOptions& options) {
             timeout = std::max(timeout, engine_limits(batch[k].deck).timeout_seconds);
         }
         const std::string script = folder.path + "/job.sh";
+        // The batch's job name: its folder's, unique on the cluster's shared
+        // folder.
+        const std::string name = folder.path.substr(folder.path.rfind('/') + 2);
         write_text(script, job_script, 0700);
         // Slurm's time limit per task, in whole minutes: the engine's own.
         const std::string minutes = std::to_string(static_cast<long>(std::ceil(timeout / 60.0)) + 1);
@@ -110,14 +115,21 @@ Runner slurm_runner(const SlurmRunnerOptions& options) {
                                              "--wait",
                                              "--parsable",
                                              array,
-                                             "--job-name=lpda-model",
                                              "--chdir=" + folder.path,
                                              "--output=" + folder.path + "/part%a.log",
                                              "--time=" + minutes};
             argv.insert(argv.end(), options.sbatch_args.begin(), options.sbatch_args.end());
+            // Last, so that it stands: Ctrl-C cancels the array by it.
+            argv.push_back("--job-name=" + name);
             argv.push_back(script);
             const ProgramRun run{argv, folder.path, tag + ".id", tag + ".err"};
-            const int status = run_program(run, [&] { cancel(folder.path, job_id(read_text(tag + ".id"))); });
+            int status = 0;
+            try {
+                status = run_program(run);
+            } catch (const Interrupted&) {
+                cancel(folder.path, name);
+                throw;
+            }
             if (job_id(read_text(tag + ".id")).empty()) {
                 const std::string why = last_line(read_text(tag + ".err"));
                 throw std::runtime_error("Slurm did not take the job array (sbatch: " + status_text(status) + ")" +
