@@ -232,7 +232,13 @@ Runner parallel_runner(const ParallelRunnerOptions& options) {
                     }
                 if (!f.unreachable) {
                     f.why = reason_of(pieces);
-                    f.engine_missing = end.seen && end.exit_value == 127;
+                    // The worker's shell says so, with exit status 127
+                    // ("nec2c: command not found", "nec2c: not found").
+                    f.engine_missing =
+                        end.seen && end.exit_value == 127 &&
+                        std::any_of(pieces.begin(), pieces.end(), [](const std::string& p) {
+                            return p.find("nec2c: ") != std::string::npos && p.find("not found") != std::string::npos;
+                        });
                     if (!end.seen) f.why = "it was not run";
                     else if (end.signal != 0)
                         f.why = "the engine was killed by signal " + std::to_string(end.signal) +
