@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include <unistd.h>
 #include <vector>
 
 #include "model/engine/runner_options.h"
@@ -95,6 +97,47 @@ TEST_F(SlurmRun, CtrlCCancelsTheArray) {
     const StopSignalScope signals;  // the test's own Ctrl-C, as the program's main has it
     EXPECT_TRUE(interrupted(slurm_runner({shared.path, {}, 0, 2}), 4));
     EXPECT_TRUE(within(20, [&] { return sleepers(seconds) == 0; })) << "a task of the array still runs";
+}
+
+// The cluster's one node drained for one scope (no task can start on it),
+// resumed at its end. The Slurm tests hold a ctest lock on the node, so
+// that none runs beside this one.
+struct DrainedNode {
+    std::string node;
+    DrainedNode() {
+        char host[256] = {};
+        gethostname(host, sizeof host - 1);
+        node = host;
+        node = node.substr(0, node.find('.'));
+        const Result r =
+            run("/usr/bin/scontrol", {"update", "nodename=" + node, "state=drain", "reason=lpda-model test"});
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
+    ~DrainedNode() { run("/usr/bin/scontrol", {"update", "nodename=" + node, "state=resume"}); }
+    DrainedNode(const DrainedNode&) = delete;
+    DrainedNode& operator=(const DrainedNode&) = delete;
+};
+
+// A cluster whose nodes are all drained takes the array but can never run
+// it: the runner says so in one line and cancels it, rather than wait for
+// good.
+TEST_F(SlurmRun, AnArrayNoNodeCanRunIsOneLineAndCancelled) {
+    LPDA_SERVICE_OR_SKIP(service);
+    use_cluster(service);
+    const DrainedNode drained;
+    try {
+        slurm_runner({shared.path, {}, 0, 2})(worked_example_batch());
+        FAIL() << "an array that cannot start was not reported";
+    } catch (const EngineFailed& e) {
+        FAIL() << "an array that cannot start was reported as a failed engine: " << e.what();
+    } catch (const std::runtime_error& e) {
+        const std::string what = e.what();
+        EXPECT_EQ(what.find('\n'), std::string::npos) << what;
+        EXPECT_NE(what.find("Slurm has no node to run the job array on (partition test up drain): "), std::string::npos)
+            << what;
+    }
+    const Result queue = run("/usr/bin/squeue", {"--noheader", "--user=" + std::to_string(getuid())});
+    EXPECT_EQ(queue.out, "") << "the array was not cancelled";
 }
 
 }  // namespace

@@ -108,7 +108,8 @@ void write_text(const std::string& path, const std::string& text, unsigned mode)
     if (!ok) throw std::runtime_error("cannot write " + path + ": " + std::strerror(error));
 }
 
-int run_program(const ProgramRun& run, const std::function<void()>& on_stop, long* started_pid) {
+int run_program(const ProgramRun& run, const std::function<void()>& on_stop, long* started_pid,
+                const std::function<void()>& watch, double watch_seconds) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!run.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, run.folder.c_str());
@@ -138,7 +139,17 @@ int run_program(const ProgramRun& run, const std::function<void()>& on_stop, lon
     if (spawned != 0) throw std::runtime_error("cannot start " + args[0] + ": " + std::strerror(spawned));
     if (started_pid) *started_pid = static_cast<long>(pid);
     const auto started = std::chrono::steady_clock::now();
+    auto next_watch = started + std::chrono::duration<double>(watch_seconds);
     for (;;) {
+        if (watch && std::chrono::steady_clock::now() >= next_watch) {
+            try {
+                watch();
+            } catch (...) {
+                end_group(pid);
+                throw;
+            }
+            next_watch = std::chrono::steady_clock::now() + std::chrono::duration<double>(watch_seconds);
+        }
         if (run.cleanup_seconds > 0 &&
             std::chrono::steady_clock::now() - started > std::chrono::duration<double>(run.cleanup_seconds)) {
             end_group(pid);

@@ -50,7 +50,10 @@ struct ProgramRun {
 // ends the group (SIGTERM, SIGKILL after the grace period) and throws
 // Interrupted. Throws std::runtime_error when the program cannot start.
 // `pid`, when given, is set to the program's process id once it started.
-int run_program(const ProgramRun& run, const std::function<void()>& on_stop = {}, long* pid = nullptr);
+// `watch`, when given, is called about every `watch_seconds` while the
+// program runs; what it throws ends the program's group and goes on.
+int run_program(const ProgramRun& run, const std::function<void()>& on_stop = {}, long* pid = nullptr,
+                const std::function<void()>& watch = {}, double watch_seconds = 5);
 
 // The last line of a text with anything on it, trimmed.
 std::string last_line(const std::string& text);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -61,6 +62,83 @@ void cancel(const std::string& folder, const std::string& name) {
         // scancel could not start: the array ends at its time limit.
     }
 }
+
+// One line of a program's standard output per element, or nothing when it
+// fails: squeue and sinfo, asked by the batch's watch.
+std::vector<std::string> output_lines(const std::string& program, const std::vector<std::string>& args,
+                                      const std::string& folder) {
+    const std::string path = find_on_path(program);
+    if (path.empty()) return {};
+    std::vector<std::string> argv = {path};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const std::string out = folder + "/" + program + ".out";
+    int status = -1;
+    try {
+        status = run_program({argv, folder, out, "/dev/null", 20});
+    } catch (const std::exception&) {
+        return {};
+    }
+    std::vector<std::string> lines;
+    if (status != 0) return lines;
+    std::istringstream in(read_text(out));
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+// Whether a node in sinfo's short state (idle, mix, alloc, ...) can take a
+// task now or once it is powered up; not a node that is down, drained,
+// draining, failing or not responding ("*").
+bool usable_node_state(std::string state) {
+    while (!state.empty() && (state.back() == '~' || state.back() == '#' || state.back() == '-')) state.pop_back();
+    for (const char* usable : {"idle", "mix", "alloc", "comp", "plnd", "resv", "mixed", "allocated", "completing"})
+        if (state == usable) return true;
+    return false;
+}
+
+// While the array waits: when no partition it is queued in has a node that
+// is up and usable, two looks in a row, it can never start (sbatch --wait
+// would wait for good): the array is cancelled and the run ends with
+// Slurm's reason and the nodes' states.
+class NodeWatch {
+  public:
+    NodeWatch(std::string folder, std::string name) : folder_(std::move(folder)), name_(std::move(name)) {}
+    void operator()() {
+        const std::vector<std::string> queued =
+            output_lines("squeue", {"--noheader", "--name=" + name_, "--format=%T|%P|%r"}, folder_);
+        std::string reason, states;
+        bool can_run = queued.empty();
+        for (const std::string& job : queued) {
+            const std::size_t bar1 = job.find('|'), bar2 = job.find('|', bar1 + 1);
+            if (job.substr(0, bar1) != "PENDING" || bar2 == std::string::npos) {
+                can_run = true;
+                break;
+            }
+            reason = job.substr(bar2 + 1);
+            std::istringstream partitions(job.substr(bar1 + 1, bar2 - bar1 - 1));
+            std::string partition;
+            while (std::getline(partitions, partition, ',')) {
+                for (const std::string& node :
+                     output_lines("sinfo", {"--noheader", "--partition=" + partition, "--format=%a|%t"}, folder_)) {
+                    const std::size_t bar = node.find('|');
+                    const std::string state = node.substr(bar + 1);
+                    if (node.substr(0, bar) == "up" && usable_node_state(state)) can_run = true;
+                    states += (states.empty() ? "" : ", ") + partition + " " + node.substr(0, bar) + " " + state;
+                }
+            }
+        }
+        strikes_ = can_run ? 0 : strikes_ + 1;
+        if (strikes_ < 2) return;
+        cancel(folder_, name_);
+        throw std::runtime_error("Slurm has no node to run the job array on (" +
+                                 (states.empty() ? std::string("no nodes") : "partition " + states) + "): " + reason);
+    }
+
+  private:
+    std::string folder_, name_;
+    int strikes_ = 0;
+};
 
 std::string absolute_folder(const std::string& path) {
     std::error_code error;
@@ -125,7 +203,7 @@ Runner slurm_runner(const SlurmRunnerOptions& options) {
             const ProgramRun run{argv, folder.path, tag + ".id", tag + ".err"};
             int status = 0;
             try {
-                status = run_program(run);
+                status = run_program(run, {}, nullptr, NodeWatch(folder.path, name), 5);
             } catch (const Interrupted&) {
                 cancel(folder.path, name);
                 throw;
