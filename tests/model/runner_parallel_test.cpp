@@ -11,10 +11,13 @@
 
 #include "model/engine/parallel_runner.h"
 #include "model/engine/runner_options.h"
+#include "model/engine/runner_process.h"
 #include "runner_decks.h"
 
 namespace lpda::model::test {
 namespace {
+
+using runner_detail::find_on_path;
 
 // What GNU parallel left under a worker's home: every file and folder but
 // its own .parallel/tmp, where the work folders are made.
@@ -42,29 +45,27 @@ std::string service_env(const std::string& folder, const std::string& name) {
 // an ssh wrapper that puts the settings before the remote command, which
 // follows the destination (after "--" when GNU parallel runs a job; the
 // transfers' rsync has none).
-std::string private_login(const std::string& service, const std::string& home, const std::string& bin) {
+std::string private_login(const std::string& service, const std::string& home, const std::string& bin,
+                          bool bin_alone = false) {
     std::filesystem::create_directories(home);
     const std::string wrapper = home + "-ssh";
     const std::string login = service_env(service, "SSHD_LOGIN");
-    write_file(wrapper,
-               "#!/bin/bash\n"
-               "out=()\n"
-               "while [ $# -gt 0 ]; do\n"
-               "  out+=(\"$1\")\n"
-               "  shift\n"
-               "  if [ \"${out[-1]}\" = " +
-                   login +
-                   " ] || [ \"${out[-1]}\" = 127.0.0.1 ]; then\n"
-                   "    if [ \"${1:-}\" = -- ]; then out+=(--); shift; fi\n"
-                   "    out+=('cd " +
-                   home + " || exit 1; export HOME=" + home + " PATH=" + bin +
-                   ":$PATH;')\n"
-                   "    out+=(\"$@\")\n"
-                   "    break\n"
-                   "  fi\n"
-                   "done\n"
-                   "exec " +
-                   service_env(service, "SSHD_SSH") + " \"${out[@]}\"\n");
+    const std::string settings =
+        "cd " + home + " || exit 1; export HOME=" + home + " PATH=" + bin + (bin_alone ? ";" : ":$PATH;");
+    std::string script = "#!/bin/bash\n";
+    script += "out=()\n";
+    script += "while [ $# -gt 0 ]; do\n";
+    script += "  out+=(\"$1\")\n";
+    script += "  shift\n";
+    script += "  if [ \"${out[-1]}\" = " + login + " ] || [ \"${out[-1]}\" = 127.0.0.1 ]; then\n";
+    script += "    if [ \"${1:-}\" = -- ]; then out+=(--); shift; fi\n";
+    script += "    out+=('" + settings + "')\n";
+    script += "    out+=(\"$@\")\n";
+    script += "    break\n";
+    script += "  fi\n";
+    script += "done\n";
+    script += "exec " + service_env(service, "SSHD_SSH") + " \"${out[@]}\"\n";
+    write_file(wrapper, script);
     std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
     return "2/" + wrapper + " " + login + "\n";
 }
@@ -115,6 +116,27 @@ TEST_F(ParallelRun, AFailedDeckIsSentAgainUpToTheRetries) {
         EXPECT_NE(what.find("on the worker " + service_env(service, "SSHD_LOGIN")), std::string::npos) << what;
         EXPECT_NE(what.find("exit status 3: fake engine: this worker fails"), std::string::npos) << what;
         EXPECT_NE(what.find("after 1 try"), std::string::npos) << what;
+    }
+}
+
+// A worker without nec2c (its PATH has only what GNU parallel's own
+// commands and the transfers need): the error names the worker and the
+// package, and is not retried.
+TEST_F(ParallelRun, AWorkerWithoutTheEngineIsNamedWithItsPackage) {
+    LPDA_SERVICE_OR_SKIP(service);
+    const std::string bin = work.path + "/bin";
+    std::filesystem::create_directories(bin);
+    for (const char* tool : {"perl", "rsync", "sh", "bash", "mkdir", "rm", "rmdir"})
+        std::filesystem::create_symlink(find_on_path(tool), bin + "/" + tool);
+    const std::string hosts = work.path + "/hosts";
+    write_file(hosts, private_login(service, worker_home, bin, true));
+    try {
+        parallel_runner({hosts, 0, 2})(worked_example_batch());
+        FAIL() << "a worker without the engine was not reported";
+    } catch (const EngineMissing& e) {
+        EXPECT_EQ(std::string(e.what()), "the NEC-2 engine nec2c is not installed on the worker " +
+                                             service_env(service, "SSHD_LOGIN") +
+                                             " (install it there with: apt-get install nec2c)");
     }
 }
 

@@ -69,6 +69,25 @@ TEST_F(SlurmRun, AFailedTaskIsRunAgainUpToTheRetries) {
     }
 }
 
+// A node without nec2c: the tasks' PATH (sbatch --export) has no engine
+// on it. The error names the node and the package, and is not retried.
+TEST_F(SlurmRun, ANodeWithoutTheEngineIsNamedWithItsPackage) {
+    LPDA_SERVICE_OR_SKIP(service);
+    use_cluster(service);
+    const std::string bin = work.path + "/bin";
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_symlink("/usr/bin/hostname", bin + "/hostname");
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    try {
+        slurm_runner({shared.path, {"--export=ALL,PATH=" + bin}, 0, 2})(worked_example_batch());
+        FAIL() << "a node without the engine was not reported";
+    } catch (const EngineMissing& e) {
+        EXPECT_EQ(std::string(e.what()), "the NEC-2 engine nec2c is not installed on the node " + std::string(host) +
+                                             " (install it there with: apt-get install nec2c)");
+    }
+}
+
 // A partition with no nodes: Slurm refuses the array, which is one line,
 // and nothing is retried.
 TEST_F(SlurmRun, AnArrayThatSlurmRefusesIsOneLine) {
