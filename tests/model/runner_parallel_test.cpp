@@ -150,17 +150,21 @@ TEST_F(ParallelRun, AWorkerThatAlwaysFailsIsReportedAfterItsRetries) {
     EXPECT_EQ(failures_seen(work.path), 2 * static_cast<int>(batch_mhz.size()));
 }
 
+// The test sshd's own ssh command on a port where nothing listens (port 1
+// needs root to listen on, and no test server uses it).
+std::string unreachable_login(const std::string& service, int slots = 1) {
+    std::string ssh = service_env(service, "SSHD_SSH");
+    const std::string port = "-p " + service_env(service, "SSHD_PORT");
+    ssh.replace(ssh.find(port), port.size(), "-p 1");
+    return std::to_string(slots) + "/" + ssh + " " + service_env(service, "SSHD_LOGIN") + "\n";
+}
+
 // No sshd on the port: one line that names the worker and what ssh said,
 // without the retries (which cannot bring it up).
 TEST_F(ParallelRun, AnUnreachableWorkerIsOneLine) {
     LPDA_SERVICE_OR_SKIP(service);
     const std::string hosts = work.path + "/hosts";
-    // The test sshd's own options, on a port where nothing listens (port 1
-    // needs root to listen on, and no test server uses it).
-    std::string ssh = service_env(service, "SSHD_SSH");
-    const std::string port = "-p " + service_env(service, "SSHD_PORT");
-    ssh.replace(ssh.find(port), port.size(), "-p 1");
-    write_file(hosts, "1/" + ssh + " " + service_env(service, "SSHD_LOGIN") + "\n");
+    write_file(hosts, unreachable_login(service));
     try {
         parallel_runner({hosts, 0, 2})(worked_example_batch());
         FAIL() << "an unreachable worker was not reported";
@@ -174,6 +178,20 @@ TEST_F(ParallelRun, AnUnreachableWorkerIsOneLine) {
             << what;
         EXPECT_NE(what.find("Connection refused"), std::string::npos) << what;
     }
+}
+
+// One worker down and one up: the decks that went to the one that is down
+// are sent again to the other alone, and the batch comes back whole.
+TEST_F(ParallelRun, TheDecksOfAnUnreachableWorkerGoToTheOthers) {
+    LPDA_SERVICE_OR_SKIP(service);
+    const std::string hosts = work.path + "/hosts";
+    // The one down first, with the more slots: GNU parallel would give it
+    // the decks of the retry first.
+    write_file(hosts, "# one down, one up\n" + unreachable_login(service, 8) +
+                          private_login(service, worker_home, work.path + "/bin"));
+    // One retry: enough only if the second round leaves the unreachable
+    // worker out.
+    expect_same_as_local(parallel_runner({hosts, 0, 1})(worked_example_batch()));
 }
 
 // Ctrl-C while the engines run on the worker: the runner ends GNU parallel

@@ -32,7 +32,8 @@ struct JobEnd {
     bool seen = false;
     int exit_value = 0;
     int signal = 0;
-    std::string login;  // the login's destination, the last word of its line
+    std::string login;     // the login's destination, the last word of its line
+    std::string sshlogin;  // the login as GNU parallel names it: its line without "N/"
 };
 
 // The job log's rows by their sequence number (1 on, the order of the list).
@@ -59,6 +60,7 @@ std::vector<JobEnd> read_job_log(const std::string& path, std::size_t count) {
         job.exit_value = std::atoi(fields[6].c_str());
         job.signal = std::atoi(fields[7].c_str());
         const std::string& host = fields[1];
+        job.sshlogin = host;
         const std::size_t space = host.find_last_of(' ');
         job.login = space == std::string::npos ? host : host.substr(space + 1);
     }
@@ -95,6 +97,30 @@ std::string reason_of(const std::vector<std::string>& pieces) {
     for (auto it = pieces.rbegin(); it != pieces.rend(); ++it)
         if (it->rfind("rsync", 0) != 0) return *it;
     return pieces.empty() ? "" : pieces.back();
+}
+
+// The login lines of a hosts file (neither blank nor a comment), and the
+// login each names as GNU parallel's job log does: without its "N/".
+struct LoginLine {
+    std::string line;
+    std::string sshlogin;
+};
+
+std::vector<LoginLine> login_lines(const std::string& hosts) {
+    std::vector<LoginLine> logins;
+    std::istringstream in(read_text(hosts));
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#') continue;
+        const std::size_t last = line.find_last_not_of(" \t\r");
+        std::string login = line.substr(first, last + 1 - first);
+        const std::size_t slash = login.find('/');
+        if (slash != std::string::npos && slash > 0 && login.find_first_not_of("0123456789") == slash)
+            login = login.substr(login.find_first_not_of(" \t", slash + 1));
+        logins.push_back({line, login});
+    }
+    return logins;
 }
 
 struct Failure {
@@ -183,19 +209,36 @@ Runner parallel_runner(const ParallelRunnerOptions& options) {
         std::vector<std::size_t> pending(batch.size());
         for (std::size_t k = 0; k < pending.size(); ++k) pending[k] = k;
         std::vector<Failure> failures;
+        // A login that could not be reached is left out of the rounds after
+        // (GNU parallel would give it decks again).
+        const std::vector<LoginLine> logins = login_lines(hosts);
+        std::vector<std::string> unreachable;
+        std::string round_hosts = hosts;
         for (int round = 0; round <= std::max(0, options.retries) && !pending.empty(); ++round) {
             const std::string tag = folder.path + "/round" + std::to_string(round);
+            if (!unreachable.empty()) {
+                std::string kept;
+                for (const LoginLine& l : logins)
+                    if (std::find(unreachable.begin(), unreachable.end(), l.sshlogin) == unreachable.end())
+                        kept += l.line + "\n";
+                if (kept.empty())
+                    throw std::runtime_error("cannot reach the worker " + failures.front().login + ": " +
+                                             failures.front().why);
+                round_hosts = tag + ".hosts";
+                write_text(round_hosts, kept);
+            }
             std::string list;
             for (std::size_t k : pending) list += deck_name(k) + "\n";
             write_text(tag + ".list", list);
-            const ProgramRun run{parallel_command(parallel, options, hosts, tag + ".list", tag + ".joblog", timeout),
-                                 folder.path, tag + ".log", tag + ".log"};
+            const ProgramRun run{
+                parallel_command(parallel, options, round_hosts, tag + ".list", tag + ".joblog", timeout), folder.path,
+                tag + ".log", tag + ".log"};
             long parallel_pid = 0;
             int status = 0;
             try {
                 status = run_program(run, {}, &parallel_pid);
             } catch (const Interrupted&) {
-                remove_worker_folders(parallel, hosts, folder.path, parallel_pid);
+                remove_worker_folders(parallel, round_hosts, folder.path, parallel_pid);
                 throw;
             }
             const std::vector<JobEnd> ends = read_job_log(tag + ".joblog", pending.size());
@@ -228,6 +271,8 @@ Runner parallel_runner(const ParallelRunnerOptions& options) {
                     if (is_ssh_failure(p)) {
                         f.unreachable = true;
                         f.why = p;
+                        if (std::find(unreachable.begin(), unreachable.end(), end.sshlogin) == unreachable.end())
+                            unreachable.push_back(end.sshlogin);
                         break;
                     }
                 if (!f.unreachable) {
