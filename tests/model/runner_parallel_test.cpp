@@ -46,7 +46,7 @@ std::string service_env(const std::string& folder, const std::string& name) {
 // follows the destination (after "--" when GNU parallel runs a job; the
 // transfers' rsync has none).
 std::string private_login(const std::string& service, const std::string& home, const std::string& bin,
-                          bool bin_alone = false) {
+                          bool bin_alone = false, int slots = 2) {
     std::filesystem::create_directories(home);
     const std::string wrapper = home + "-ssh";
     const std::string login = service_env(service, "SSHD_LOGIN");
@@ -67,7 +67,7 @@ std::string private_login(const std::string& service, const std::string& home, c
     script += "exec " + service_env(service, "SSHD_SSH") + " \"${out[@]}\"\n";
     write_file(wrapper, script);
     std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
-    return "2/" + wrapper + " " + login + "\n";
+    return std::to_string(slots) + "/" + wrapper + " " + login + "\n";
 }
 
 struct ParallelRun : ::testing::Test {
@@ -185,10 +185,10 @@ TEST_F(ParallelRun, AnUnreachableWorkerIsOneLine) {
 TEST_F(ParallelRun, TheDecksOfAnUnreachableWorkerGoToTheOthers) {
     LPDA_SERVICE_OR_SKIP(service);
     const std::string hosts = work.path + "/hosts";
-    // The one down first, with the more slots: GNU parallel would give it
-    // the decks of the retry first.
-    write_file(hosts, "# one down, one up\n" + unreachable_login(service, 8) +
-                          private_login(service, worker_home, work.path + "/bin"));
+    // The one that is up takes one deck at a time, so that the one that is
+    // down, failing at once, takes the others in every round it is in.
+    write_file(hosts, "# one down, one up\n" + unreachable_login(service, 2) +
+                          private_login(service, worker_home, work.path + "/bin", false, 1));
     // One retry: enough only if the second round leaves the unreachable
     // worker out.
     expect_same_as_local(parallel_runner({hosts, 0, 1})(worked_example_batch()));
