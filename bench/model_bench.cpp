@@ -21,11 +21,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "model/analysis.h"
-#include "model/engine_run.h"
-#include "model/model_design.h"
-#include "model/nec_model.h"
-#include "model/svg_report.h"
+#include "model/analysis/analysis.h"
+#include "model/engine/engine_run.h"
+#include "model/array/model_design.h"
+#include "model/nec/nec_model.h"
+#include "model/report/svg_report.h"
 #include "report.h"
 
 extern char** environ;

@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <string>
 
-#include "model/analysis.h"
-#include "model/checks.h"
-#include "model/nec_model.h"
-#include "model/svg_report.h"
+#include "model/analysis/analysis.h"
+#include "model/analysis/checks.h"
+#include "model/nec/nec_model.h"
+#include "model/report/svg_report.h"
 
 namespace lpda::model {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "model/analysis.h"
-#include "model/checks.h"
-#include "model/nec_model.h"
+#include "model/analysis/analysis.h"
+#include "model/analysis/checks.h"
+#include "model/nec/nec_model.h"
 #include "model_run.h"
 
 namespace lpda::model {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "model/cutlist.h"
-#include "model/lengths.h"
-#include "model/model_design.h"
+#include "model/array/cutlist.h"
+#include "model/array/lengths.h"
+#include "model/array/model_design.h"
 #include "model_run.h"
 
 namespace lpda::model {

@@ -19,7 +19,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-#include "model/engine_run.h"
+#include "model/engine/engine_run.h"
 #include "model_run.h"
 
 namespace lpda::model {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "model/feeder_line.h"
-#include "model/nec_model.h"
+#include "model/array/feeder_line.h"
+#include "model/nec/nec_model.h"
 #include "model_run.h"
 
 namespace lpda::model {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "model/nec_model.h"
-#include "model/nec_output.h"
+#include "model/nec/nec_model.h"
+#include "model/nec/nec_output.h"
 #include "model_run.h"
 
 namespace lpda::model {

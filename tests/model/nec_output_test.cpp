@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "model/analysis.h"
-#include "model/engine_run.h"
-#include "model/nec_output.h"
+#include "model/analysis/analysis.h"
+#include "model/engine/engine_run.h"
+#include "model/nec/nec_output.h"
 #include "model_run.h"
 
 namespace lpda::model {

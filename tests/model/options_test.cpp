@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/lengths.h"
+#include "model/array/lengths.h"
 #include "model_run.h"
 
 namespace lpda::model {

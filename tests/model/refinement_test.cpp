@@ -9,10 +9,10 @@
 #include <cmath>
 #include <string>
 
-#include "model/analysis.h"
-#include "model/checks.h"
-#include "model/nec_model.h"
-#include "model/refinement.h"
+#include "model/analysis/analysis.h"
+#include "model/analysis/checks.h"
+#include "model/nec/nec_model.h"
+#include "model/analysis/refinement.h"
 #include "model_run.h"
 
 namespace lpda::model {

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "model/analysis.h"
-#include "model/cutlist.h"
-#include "model/nec_model.h"
-#include "model/svg_panels.h"
-#include "model/svg_report.h"
+#include "model/analysis/analysis.h"
+#include "model/array/cutlist.h"
+#include "model/nec/nec_model.h"
+#include "model/report/svg_panels.h"
+#include "model/report/svg_report.h"
 
 namespace lpda::model {
 namespace {

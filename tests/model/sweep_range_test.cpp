@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "model/nec_model.h"
+#include "model/nec/nec_model.h"
 #include "model_run.h"
 
 namespace lpda::model {

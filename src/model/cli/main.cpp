@@ -16,10 +16,11 @@
 #include "model/analysis/analysis.h"
 #include "model/analysis/checks.h"
 #include "model/array/cutlist.h"
-#include "model/engine/engine_run.h"
 #include "model/array/feeder_line.h"
 #include "model/array/lengths.h"
 #include "model/array/model_design.h"
+#include "model/cli/optimise_command.h"
+#include "model/engine/engine_run.h"
 #include "model/nec/nec_model.h"
 #include "model/report/output_file.h"
 #include "model/report/svg_report.h"
@@ -267,6 +268,12 @@ int run(int argc, char** argv) {
         "\n\nExit status: 0 when no check fails (WARN and note lines included), 3 when a check FAILs (the analysis "
         "ran; the design fails), 2 for a usage error or a design that describes no array, 1 for a design fault, the "
         "engine missing or failing, or an output that cannot be written.");
+    OptimiseOptions optimise_options;
+    CLI::App* optimise = app.add_subcommand("optimise", "search the design space for the best design within limits");
+    optimise->alias("optimize");
+    add_design_options(optimise, t);
+    add_model_options(optimise, t);
+    add_optimise_options(optimise, optimise_options);
     refuse_empty_values(app);
 
     // CLI11 reads an unknown word where a subcommand belongs as a missing
@@ -328,6 +335,7 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "lpda-model: %s\n", why->c_str());
         return 2;
     }
+    if (chosen == optimise) return run_optimise(optimise_options, request, options, LPDA_VERSION);
     if (chosen == cutlist) {
         for (const std::string& w : build_warnings(design))
             std::fprintf(stderr, "lpda-model: warning: %s\n", w.c_str());
