@@ -22,8 +22,8 @@
 #include <unistd.h>
 
 #include "model/analysis/analysis.h"
-#include "model/engine/engine_run.h"
 #include "model/array/model_design.h"
+#include "model/engine/engine_run.h"
 #include "model/nec/nec_model.h"
 #include "model/report/svg_report.h"
 #include "report.h"

@@ -11,8 +11,8 @@
 
 #include "model/analysis/analysis.h"
 #include "model/analysis/checks.h"
-#include "model/nec/nec_model.h"
 #include "model/analysis/refinement.h"
+#include "model/nec/nec_model.h"
 #include "model_run.h"
 
 namespace lpda::model {
