@@ -214,7 +214,7 @@ Analysis Evaluator::dense_analysis(const NecModel& m) {
 }
 
 Figures Evaluator::dense(const Candidate& c) {
-    BuiltCandidate b = build_candidate(s_, c, dense_points);
+    BuiltCandidate b = build_candidate(s_, c, s_.space.model.points);
     if (!b.model) return b.figures;
     const std::string hash = text_hash("dense\n" + nec_deck(*b.model) + swr_ref_text(s_.swr_ref));
     if (const std::optional<std::string> held = state_.load("dense", hash))

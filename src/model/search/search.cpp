@@ -29,7 +29,7 @@ const char* parameter_name(Parameter p) {
 
 std::string number(double v) {
     char t[64];
-    std::snprintf(t, sizeof t, "%.9g", v);
+    std::snprintf(t, sizeof t, "%.7g", v);
     return t;
 }
 
@@ -103,7 +103,9 @@ std::string analyse_options(const SearchSettings& s, const Candidate& c) {
     if (sp.model.segments_per_wavelength != default_segments_per_wavelength)
         a += " --segments-per-wavelength " + std::to_string(sp.model.segments_per_wavelength);
     a += " --sweep-low " + number(sp.base.f_low) + " --sweep-high " + number(sp.base.f_high) + " --swr-ref " +
-         number(s.swr_ref) + " --points " + std::to_string(dense_points);
+         number(s.swr_ref);
+    if (sp.model.points != 0) a += " --points " + std::to_string(sp.model.points);
+    a += " --no-convergence";
     return a;
 }
 
@@ -168,10 +170,12 @@ SearchResult run_search(const SearchSettings& s, const Runner& runner) {
     const std::vector<Interval> bounds = variable_bounds(sp);
 
     // The budget: a population of about a tenth of it (a multiple of four,
-    // as NSGA-II needs), an eighth for the polish, the rest generations.
+    // as NSGA-II needs), about an eighth for the polish, the rest
+    // generations; what the generations leave goes to the polish.
     const unsigned size = static_cast<unsigned>(std::clamp((s.evaluations / 10) / 4 * 4, 8, 32));
-    const int polish = s.pareto ? 0 : s.evaluations / 8;
-    const int generations = std::max(0, (s.evaluations - polish) / static_cast<int>(size) - 1);
+    const int population_budget = s.pareto ? s.evaluations : s.evaluations - s.evaluations / 8;
+    const int generations = std::max(0, population_budget / static_cast<int>(size) - 1);
+    const int polish = s.pareto ? 0 : s.evaluations - static_cast<int>(size) * (generations + 1);
 
     std::string stage = "0";
     std::optional<std::size_t> best_seen;  // into ev.evaluations

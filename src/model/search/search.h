@@ -94,7 +94,9 @@ struct Evaluation {
     std::string stage;  // "0", "1", ... the generation; "polish"
 };
 
-// A dense check: the candidate analysed again on a dense sweep, refined.
+// A dense check: the candidate analysed again with the sweep refined where
+// its curves turn (the analysis's own refinement, down to about a twentieth
+// of the step), as `lpda-model analyse` does.
 struct DenseCheck {
     Candidate candidate;
     Figures figures;
@@ -139,8 +141,5 @@ bool meets_limits(const SearchSettings& s, const Figures& f);
 std::string search_report(const SearchSettings& s, const SearchResult& r);
 std::string search_csv(const SearchResult& r);
 std::string pareto_csv(const SearchSettings& s, const SearchResult& r);
-
-// The number of dense sweep points.
-constexpr int dense_points = 321;
 
 }  // namespace lpda::model

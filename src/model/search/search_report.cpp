@@ -55,8 +55,8 @@ std::string search_report(const SearchSettings& s, const SearchResult& r) {
          trimmed(s.swr_ref, 1) + " ohm\n";
     t += "Limits: " + limits_text(s) + "\n";
     t += "Search: " + std::to_string(r.evaluations.size()) + " evaluations, " + std::to_string(r.generations) +
-         " generations, seed " + std::to_string(s.seed) + "; dense checks (" + std::to_string(dense_points) +
-         " points, refined): " + std::to_string(r.checked.size()) + "\n\n";
+         " generations, seed " + std::to_string(s.seed) +
+         "; dense checks (the sweep refined where its curves turn): " + std::to_string(r.checked.size()) + "\n\n";
     if (r.checked.empty()) {
         t += "No design in the ranges could be modelled.\n";
         return t;
@@ -84,7 +84,7 @@ std::string search_report(const SearchSettings& s, const SearchResult& r) {
     row("least F/B, dB", figure(f, f.least_fb_db, 2), figure(b, b.least_fb_db, 2));
     row("checks", f.modelled ? f.level : "-", b.modelled ? b.level : "-");
     row("meets the limits", meets_limits(s, f) ? "yes" : "no", meets_limits(s, b) ? "yes" : "no");
-    t += "\n(the figures of a dense sweep over " + trimmed(s.space.base.f_low, 3) + " to " +
+    t += "\n(the figures of the refined sweep over " + trimmed(s.space.base.f_low, 3) + " to " +
          trimmed(s.space.base.f_high, 3) + " MHz)\n";
     t += "Reproduce: lpda-model analyse " + analyse_options(s, shown.candidate) + "\n";
     return t;

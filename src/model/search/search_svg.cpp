@@ -102,7 +102,7 @@ std::string search_svg(const SearchSettings& s, const SearchResult& r) {
     std::string page;
     if (!r.checked.empty()) {
         const DenseCheck& shown = r.checked[r.best ? *r.best : r.closest];
-        const BuiltCandidate built = build_candidate(s, shown.candidate, dense_points);
+        const BuiltCandidate built = build_candidate(s, shown.candidate, s.space.model.points);
         if (built.model) {
             SearchState none("", "");
             const Runner unused;
