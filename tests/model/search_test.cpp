@@ -81,7 +81,8 @@ TEST(Search, a_second_run_with_the_same_state_does_no_engine_work) {
 
 TEST(Search, a_run_killed_part_way_resumes_to_the_uninterrupted_result) {
     test::Folder f;
-    const test::Result whole = test::run_model(search_args({"--jobs", "4", "--csv", f.path + "/whole.csv"}));
+    const test::Result whole = test::run_model(search_args({"--jobs", "4", "--csv", f.path + "/whole.csv"}),
+                                               {"LPDA_NEC2C=" + counting_engine(f)});
     ASSERT_EQ(whole.status, 0) << whole.err;
 
     const std::string state = f.path + "/state";
@@ -108,9 +109,14 @@ TEST(Search, a_run_killed_part_way_resumes_to_the_uninterrupted_result) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "the search ended before it was killed";
     EXPECT_FALSE(std::filesystem::exists(f.path + "/resumed.csv"));
 
+    // The resumed run runs the engine only for what the killed one had not kept.
+    test::Folder counted;
     const test::Result resumed =
-        test::run_model(search_args({"--jobs", "4", "--state", state, "--csv", f.path + "/resumed.csv"}));
+        test::run_model(search_args({"--jobs", "4", "--state", state, "--csv", f.path + "/resumed.csv"}),
+                        {"LPDA_NEC2C=" + counting_engine(counted)});
     ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_LT(lines_in(counted.path + "/count"), lines_in(f.path + "/count"))
+        << "the resumed run did the killed run's work again";
     EXPECT_EQ(resumed.out, whole.out);
     EXPECT_EQ(test::read_file(f.path + "/resumed.csv"), test::read_file(f.path + "/whole.csv"));
 }

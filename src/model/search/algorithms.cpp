@@ -9,8 +9,8 @@
 
 #include <nlopt.hpp>
 #include <pagmo/algorithm.hpp>
-#include <pagmo/algorithms/gaco.hpp>
 #include <pagmo/algorithms/nsga2.hpp>
+#include <pagmo/algorithms/pso_gen.hpp>
 #include <pagmo/batch_evaluators/default_bfe.hpp>
 #include <pagmo/bfe.hpp>
 #include <pagmo/population.hpp>
@@ -38,13 +38,12 @@ struct Shared {
 
 struct SearchProblem {
     std::vector<double> lower, upper;
-    pagmo::vector_double::size_type objectives = 1, constraints = 0;
+    pagmo::vector_double::size_type objectives = 1;
     std::shared_ptr<Shared> shared;
 
     pagmo::vector_double fitness(const pagmo::vector_double& x) const { return shared->run({x}).front(); }
     std::pair<pagmo::vector_double, pagmo::vector_double> get_bounds() const { return {lower, upper}; }
     pagmo::vector_double::size_type get_nobj() const { return objectives; }
-    pagmo::vector_double::size_type get_nic() const { return constraints; }
 };
 
 // A generation's candidates handed over as one batch, in the algorithm's order.
@@ -75,7 +74,6 @@ std::vector<double> population_search(const PopulationSearch& p, const BatchFitn
         udp.upper.push_back(b.high);
     }
     udp.objectives = p.objectives;
-    udp.constraints = p.objectives == 1 ? p.constraints : 0;
     udp.shared = shared;
     const pagmo::problem prob{udp};
     const pagmo::bfe batch{SearchBatch{}};
@@ -83,8 +81,7 @@ std::vector<double> population_search(const PopulationSearch& p, const BatchFitn
         pagmo::population pop{prob, batch, p.size, p.seed};
         generation_done(0);
         if (p.objectives == 1) {
-            const unsigned gens = static_cast<unsigned>(std::max(1, p.generations));
-            pagmo::gaco method(1u, p.size, 1.0, 0., 0.01, gens, 7u, 100000u, 100000u, 0., true, p.seed);
+            pagmo::pso_gen method(1u, 0.7298, 2.05, 2.05, 0.5, 5u, 2u, 4u, true, p.seed);
             method.set_bfe(batch);
             for (int k = 1; k <= p.generations; ++k) {
                 pop = method.evolve(pop);

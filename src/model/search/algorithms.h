@@ -1,5 +1,6 @@
 // The optimisers, from well-kept libraries: a population method of pagmo2
-// whose every generation is one batch of evaluations, and NLopt's COBYLA
+// (its generational particle swarm, or NSGA-II for the front) whose every
+// generation is one batch of evaluations, and NLopt's COBYLA
 // for the local polish with the limits as constraints. They see only
 // vectors of numbers and a function that scores a batch of them.
 #pragma once
@@ -17,8 +18,7 @@ using BatchFitness = std::function<std::vector<std::vector<double>>(const std::v
 
 struct PopulationSearch {
     std::vector<Interval> bounds;
-    unsigned objectives = 1;   // 1: pagmo's gaco with the constraints; 3: NSGA-II, constraints folded in
-    unsigned constraints = 0;  // with one objective
+    unsigned objectives = 1;  // 1: pagmo's pso_gen; 3: NSGA-II (the limits folded in as a penalty)
     unsigned size = 24;
     int generations = 10;
     unsigned seed = 1;

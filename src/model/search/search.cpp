@@ -169,15 +169,18 @@ SearchResult run_search(const SearchSettings& s, const Runner& runner) {
     const SearchSpace& sp = s.space;
     const std::vector<Interval> bounds = variable_bounds(sp);
 
-    // The budget: a population of about a tenth of it (a multiple of four,
-    // as NSGA-II needs), about an eighth for the polish, the rest
-    // generations; what the generations leave goes to the polish.
-    const unsigned size = static_cast<unsigned>(std::clamp((s.evaluations / 10) / 4 * 4, 8, 32));
-    const int population_budget = s.pareto ? s.evaluations : s.evaluations - s.evaluations / 8;
+    // The budget: a population of 30 (2 and 5 full waves on 15 and 6 cores;
+    // NSGA-II takes 32, a multiple of four), fewer for a small budget, and a
+    // twentieth for the polish, whose evaluations come one at a time; what
+    // the generations leave goes to the polish too.
+    const int wanted = s.pareto ? 32 : 30;
+    const unsigned size = static_cast<unsigned>(std::min(wanted, std::max(8, (s.evaluations / 10) / 4 * 4)));
+    const int population_budget = s.pareto ? s.evaluations : s.evaluations - std::min(30, s.evaluations / 20);
     const int generations = std::max(0, population_budget / static_cast<int>(size) - 1);
     const int polish = s.pareto ? 0 : s.evaluations - static_cast<int>(size) * (generations + 1);
 
     std::string stage = "0";
+    bool polishing = false;
     std::optional<std::size_t> best_seen;  // into ev.evaluations
     auto dense_check = [&](const Candidate& c) -> std::size_t {
         for (std::size_t k = 0; k < r.checked.size(); ++k)
@@ -209,9 +212,11 @@ SearchResult run_search(const SearchSettings& s, const Runner& runner) {
                 const double penalty = 100 * limit_violation(s, f);
                 v = {goal_value(SearchSettings{}, f) + penalty, (f.modelled ? -f.least_gain_dbi : 100) + penalty,
                      f.span_mm / 1000 + penalty};
-            } else {
+            } else if (polishing) {
                 v.push_back(goal_value(s, f));
                 for (double g : limit_constraints(s, f)) v.push_back(g);
+            } else {
+                v.push_back(goal_value(s, f) + 10 * limit_violation(s, f));
             }
             out.push_back(std::move(v));
         }
@@ -233,7 +238,7 @@ SearchResult run_search(const SearchSettings& s, const Runner& runner) {
     PopulationSearch p;
     p.bounds = bounds;
     p.objectives = s.pareto ? 3 : 1;
-    p.constraints = static_cast<unsigned>(constraint_count(s));
+
     p.size = size;
     p.generations = generations;
     p.seed = s.seed;
@@ -245,6 +250,7 @@ SearchResult run_search(const SearchSettings& s, const Runner& runner) {
     });
     if (polish > 0 && best_seen) {
         stage = "polish";
+        polishing = true;
         std::vector<double> x0;
         // The best's variables, back from its rounded text.
         const Candidate& c = ev.evaluations[*best_seen].candidate;
@@ -257,11 +263,12 @@ SearchResult run_search(const SearchSettings& s, const Runner& runner) {
             else if (q == Parameter::r0) x0.push_back(std::stod(c.r0));
             else x0.push_back(std::stod(c.stub_mm));
         }
-        local_polish(bounds, x0, p.constraints, polish, [&](const std::vector<std::vector<double>>& xs) {
-            auto out = fitness(xs);
-            note_best();
-            return out;
-        });
+        local_polish(bounds, x0, static_cast<unsigned>(constraint_count(s)), polish,
+                     [&](const std::vector<std::vector<double>>& xs) {
+                         auto out = fitness(xs);
+                         note_best();
+                         return out;
+                     });
         progress("polish");
     }
 
