@@ -90,7 +90,7 @@ std::string search_svg(const SearchSettings& s, const SearchResult& r) {
             b.ymin = std::min(b.ymin, f.least_gain_dbi);
             b.ymax = std::max(b.ymax, f.least_gain_dbi);
         }
-        body += frame(b, "Pareto front (dense check; label: span, m)", "worst SWR", "least gain, dBi");
+        body += frame(b, "Pareto front (refined check; label: span, m)", "worst SWR", "least gain, dBi");
         for (std::size_t k : r.front) {
             const Figures& f = r.checked[k].figures;
             body += "<circle cx=\"" + n(b.x(f.worst_swr)) + "\" cy=\"" + n(b.y(f.least_gain_dbi)) +
