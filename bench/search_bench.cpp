@@ -100,6 +100,10 @@ int main(int argc, char** argv) {
         const SearchResult r = run_search(s, local_runner(jobs, false));
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double engine_cpu = children_cpu() - cpu_before;
+        if (r.checked.empty()) {
+            print_row({t.name, "no design modelled", "-", 0, "", Verdict::miss});
+            continue;
+        }
         const DenseCheck& shown = r.checked[r.best ? *r.best : r.closest];
         const Figures& f = shown.figures;
         const bool reached = r.best && f.worst_swr <= t.swr_at_most &&

@@ -17,7 +17,8 @@ bool varies(const SearchSpace& s, Parameter p) { return std::find(s.vary.begin()
 // To a step, then as text; the step's decimals are the text's.
 std::string rounded(double v, double step, int decimals) { return trimmed(std::round(v / step) * step, decimals); }
 
-// The shortest plain decimal that reads back as the same single.
+}  // namespace
+
 std::string shortest(float v) {
     for (int decimals = 0; decimals <= 9; ++decimals) {
         const std::string t = trimmed(static_cast<double>(v), decimals);
@@ -25,8 +26,6 @@ std::string shortest(float v) {
     }
     return trimmed(static_cast<double>(v), 9);
 }
-
-}  // namespace
 
 std::string trimmed(double value, int decimals) {
     char text[48];
@@ -64,7 +63,6 @@ Candidate formula_candidate(const SearchSpace& s) {
     c.tau = shortest(s.base.tau);
     c.sigma = shortest(s.base.sigma);
     c.r0 = shortest(s.base.r0);
-    if (s.model.stub_inches) c.stub_mm = trimmed(static_cast<double>(*s.model.stub_inches) * 25.4, 1);
     return c;
 }
 

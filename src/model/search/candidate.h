@@ -23,6 +23,10 @@ ModelOptions candidate_model_options(const SearchSpace& s, const Candidate& c, i
 // The formula design as a candidate: the fixed design as given.
 Candidate formula_candidate(const SearchSpace& s);
 
+// The shortest plain decimal that reads back as the same single, so that
+// an option given it makes the same number.
+std::string shortest(float v);
+
 // "6.5" for 6.50: a rounded value without trailing zeros.
 std::string trimmed(double value, int decimals);
 

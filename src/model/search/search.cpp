@@ -40,6 +40,7 @@ bool varies(const SearchSpace& s, Parameter p) { return std::find(s.vary.begin()
 std::string search_identity(const SearchSettings& s) {
     std::string t = "lpda-model optimise " + s.version + "\n";
     t += "formula " + analyse_options(s, formula_candidate(s.space)) + "\n";
+    t += std::string("feeder ") + (s.space.model.crossed ? "crossed" : "uncrossed") + "\n";
     t += "vary";
     for (Parameter p : s.space.vary) t += std::string(" ") + parameter_name(p);
     t += "\n";
@@ -91,15 +92,18 @@ bool meets_limits(const SearchSettings& s, const Figures& f) { return f.modelled
 std::string analyse_options(const SearchSettings& s, const Candidate& c) {
     const SearchSpace& sp = s.space;
     std::string a = "--low " + c.design_low + " --high " + c.design_high + " --tau " + c.tau;
-    if (sp.base.alpha_degrees && !varies(sp, Parameter::sigma)) a += " --alpha " + number(*sp.base.alpha_degrees);
+    if (sp.base.alpha_degrees && !varies(sp, Parameter::sigma)) a += " --alpha " + shortest(*sp.base.alpha_degrees);
     else a += " --sigma " + c.sigma;
-    a += " --r0 " + c.r0 + " --element-dia " + trimmed(sp.base.element_dia * 25.4, 3) + "mm" + " --feeder-dia " +
-         trimmed(sp.base.feeder_dia * 25.4, 3) + "mm";
-    if (sp.base.feeder_spacing) a += " --feeder-spacing " + trimmed(*sp.base.feeder_spacing * 25.4, 3) + "mm";
-    if (sp.base.feeder_vf != 1) a += " --feeder-vf " + number(sp.base.feeder_vf);
+    // Diameters and spacings in inches, as the design holds them.
+    a += " --r0 " + c.r0 + " --element-dia " + shortest(sp.base.element_dia) + " --feeder-dia " +
+         shortest(sp.base.feeder_dia);
+    if (sp.base.feeder_spacing) a += " --feeder-spacing " + shortest(*sp.base.feeder_spacing);
+    if (sp.base.feeder_vf != 1) a += " --feeder-vf " + shortest(sp.base.feeder_vf);
     if (!sp.model.stub) a += " --stub none";
     else if (!c.stub_mm.empty()) a += " --stub-length " + c.stub_mm + "mm";
-    if (sp.model.height_m) a += " --height " + number(*sp.model.height_m) + "m";
+    else if (sp.model.stub_inches) a += " --stub-length " + shortest(*sp.model.stub_inches);
+    if (sp.model.height_m) a += " --height " + shortest(static_cast<float>(*sp.model.height_m));
+    if (!sp.model.crossed) a += " --uncrossed-feeder";
     if (sp.model.segments_per_wavelength != default_segments_per_wavelength)
         a += " --segments-per-wavelength " + std::to_string(sp.model.segments_per_wavelength);
     a += " --sweep-low " + number(sp.base.f_low) + " --sweep-high " + number(sp.base.f_high) + " --swr-ref " +

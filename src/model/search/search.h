@@ -72,7 +72,7 @@ struct SearchSettings {
 // the analyse line that reproduces it gives the same array.
 struct Candidate {
     std::string design_low, design_high, tau, sigma, r0;
-    std::string stub_mm;  // "" for the design's own stub
+    std::string stub_mm;  // "" for the stub as the options give it
 };
 
 // The figures of one analysis of a candidate.
