@@ -38,6 +38,7 @@ struct Target {
     std::optional<double> gain_at_least;
     std::optional<double> fb_at_least;
     int evaluations;
+    Interval tau{0.8, 0.98};
 };
 
 SearchSettings settings_for(const Target& t, int jobs) {
@@ -48,7 +49,7 @@ SearchSettings settings_for(const Target& t, int jobs) {
     s.space.vary = {Parameter::band, Parameter::tau, Parameter::sigma, Parameter::r0};
     s.space.design_low = {0.85 * t.low, t.low};
     s.space.design_high = {t.high, 1.2 * t.high};
-    s.space.tau = {0.8, 0.98};
+    s.space.tau = t.tau;
     s.space.sigma = {0.03, 0.2};
     s.space.r0 = {100, 400};
     s.space.stub_mm = {1, 2};
@@ -88,7 +89,18 @@ int main(int argc, char** argv) {
         targets.push_back(t);
     }
     {
-        Target t{"140-450 MHz, the whole band", 140, 450, {}, Goal::swr, 1.45, std::nullopt, std::nullopt, budget};
+        // TAU up to 0.93: above it the arrays on this band grow to 60 to 100
+        // elements, whose decks take the engine minutes each.
+        Target t{"140-450 MHz, the whole band, TAU 0.8 to 0.93",
+                 140,
+                 450,
+                 {},
+                 Goal::swr,
+                 1.45,
+                 std::nullopt,
+                 std::nullopt,
+                 budget};
+        t.tau = {0.8, 0.93};
         targets.push_back(t);
     }
     print_section("Design search (lpda-model optimise), " + std::to_string(budget) + " evaluations each, " +
