@@ -64,7 +64,7 @@ std::string search_report(const SearchSettings& s, const SearchResult& r) {
     const DenseCheck& shown = r.checked[r.best ? *r.best : r.closest];
     t += std::string(r.best ? "Best design" : "No design meets the limits; the closest") + ": " +
          candidate_text(s, shown.candidate) + "\n\n";
-    const std::size_t w = 12;
+    const std::size_t w = 16;
     t += cell("", 22) + cell("formula", w) + cell(r.best ? "best" : "closest", w) + "\n";
     auto row = [&](const std::string& name, const std::string& a, const std::string& b) {
         t += name + std::string(name.size() < 22 ? 22 - name.size() : 0, ' ') + cell(a, w) + cell(b, w) + "\n";
