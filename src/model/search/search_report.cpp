@@ -51,7 +51,7 @@ std::string csv_safe(std::string text) {
 std::string search_report(const SearchSettings& s, const SearchResult& r) {
     std::string t;
     t += "lpda-model optimise: " + trimmed(s.space.base.f_low, 3) + " to " + trimmed(s.space.base.f_high, 3) +
-         " MHz, goal: " + (s.goal == Goal::swr ? "the least worst SWR" : "the greatest least gain") + " against " +
+         " MHz, goal: " + (s.goal == Goal::swr ? "the least worst SWR" : "the greatest least gain") + "; SWR against " +
          trimmed(s.swr_ref, 1) + " ohm\n";
     t += "Limits: " + limits_text(s) + "\n";
     t += "Search: " + std::to_string(r.evaluations.size()) + " evaluations, " + std::to_string(r.generations) +
