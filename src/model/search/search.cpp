@@ -174,12 +174,12 @@ SearchResult run_search(const SearchSettings& s, const Runner& runner) {
     const std::vector<Interval> bounds = variable_bounds(sp);
 
     // The budget: a population of 30 (2 and 5 full waves on 15 and 6 cores;
-    // NSGA-II takes 32, a multiple of four), fewer for a small budget, and a
-    // twentieth for the polish, whose evaluations come one at a time; what
+    // NSGA-II takes 32, a multiple of four), fewer for a small budget, and an
+    // eighth (at most 75) for the polish, whose evaluations come one at a time; what
     // the generations leave goes to the polish too.
     const int wanted = s.pareto ? 32 : 30;
     const unsigned size = static_cast<unsigned>(std::min(wanted, std::max(8, (s.evaluations / 10) / 4 * 4)));
-    const int population_budget = s.pareto ? s.evaluations : s.evaluations - std::min(30, s.evaluations / 20);
+    const int population_budget = s.pareto ? s.evaluations : s.evaluations - std::min(75, s.evaluations / 8);
     const int generations = std::max(0, population_budget / static_cast<int>(size) - 1);
     const int polish = s.pareto ? 0 : s.evaluations - static_cast<int>(size) * (generations + 1);
 
