@@ -6,6 +6,11 @@
 //
 //   cli/       the command line (CLI11): the subcommands, their options and
 //              what each runs.
+//   search/    the design search: candidates rounded to what a builder can
+//              cut, each one deck run through the engine runner and judged
+//              by the analysis's checks, the state folder that caches and
+//              resumes, pagmo2's population methods and NLopt's polish, the
+//              search's report, CSV and page.
 //   report/    what the user gets to read or keep: the SVG page and its
 //              panels, output files written whole or in place.
 //   analysis/  the analysis of a model: the sweep's plan, its results put

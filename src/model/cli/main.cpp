@@ -14,6 +14,7 @@
 #include "model/cli/command.h"
 #include "model/cli/cutlist_command.h"
 #include "model/cli/nec_command.h"
+#include "model/cli/optimise_command.h"
 #include "model/cli/validators.h"
 #include "model/engine/engine_run.h"
 
@@ -61,10 +62,12 @@ int run(int argc, char** argv) {
     CutlistOptions cutlist;
     NecOptions nec;
     AnalyseOptions analyse;
+    OptimiseCommandOptions optimise;
     const std::vector<Command> commands = {
         {add_cutlist_command(app, cutlist), [&] { return run_cutlist(cutlist); }},
         {add_nec_command(app, nec), [&] { return run_nec(nec); }},
         {add_analyse_command(app, analyse), [&] { return run_analyse(analyse); }},
+        {add_optimise_command(app, optimise), [&] { return run_optimise_command(optimise); }},
     };
     refuse_empty_values(app);
 

@@ -1,0 +1,143 @@
+// The design search on the three targets, each a search as
+// `lpda-model optimise` runs it on this machine's runner: the figures it
+// reaches on the refined check against the target figures, and its speed —
+// the wall time against the engine's own CPU time divided by the jobs,
+// evaluations a second, cache hits and the engine's share of the time.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "model/engine/engine_run.h"
+#include "model/engine/runner.h"
+#include "model/search/search.h"
+#include "report.h"
+
+using namespace lpda;
+using namespace lpda::model;
+
+namespace {
+
+double children_cpu() {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+struct Target {
+    std::string name;
+    float low, high;
+    Limits limits;
+    Goal goal = Goal::swr;
+    double swr_at_most;  // the target's worst SWR
+    std::optional<double> gain_at_least;
+    std::optional<double> fb_at_least;
+    int evaluations;
+    Interval tau{0.8, 0.98};
+};
+
+SearchSettings settings_for(const Target& t, int jobs) {
+    SearchSettings s;
+    s.version = "bench";
+    s.space.base.f_low = t.low;
+    s.space.base.f_high = t.high;
+    s.space.vary = {Parameter::band, Parameter::tau, Parameter::sigma, Parameter::r0};
+    s.space.design_low = {0.85 * t.low, t.low};
+    s.space.design_high = {t.high, 1.2 * t.high};
+    s.space.tau = t.tau;
+    s.space.sigma = {0.03, 0.2};
+    s.space.r0 = {100, 400};
+    s.space.stub_mm = {1, 2};
+    s.limits = t.limits;
+    s.goal = t.goal;
+    s.swr_ref = 200;
+    s.evaluations = t.evaluations;
+    s.seed = 1;
+    s.jobs = jobs;
+    return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (find_engine().empty()) {
+        std::printf("lpda_search_bench: nec2c is not installed (apt-get install nec2c)\n");
+        return 1;
+    }
+    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    const int jobs = static_cast<int>(std::clamp(cores, 1L, 6L));
+    // The budget of each search: the default 600, or smaller for a quick look.
+    const int budget = argc > 1 ? std::atoi(argv[1]) : 600;
+    std::vector<Target> targets;
+    {
+        Target t{"14-30 MHz, span <= 6.6 m, <= 12 elements", 14, 30, {}, Goal::swr, 1.70, 5.2, 8.5, budget};
+        t.limits.max_span_mm = 6600;
+        t.limits.max_elements = 12;
+        t.limits.min_gain_dbi = 5.2;
+        t.limits.min_fb_db = 8.5;
+        targets.push_back(t);
+    }
+    {
+        Target t{"14-30 MHz, span <= 10 m, gain >= 6 dBi", 14, 30, {}, Goal::swr, 1.38, 6.0, std::nullopt, budget};
+        t.limits.max_span_mm = 10000;
+        t.limits.min_gain_dbi = 6;
+        targets.push_back(t);
+    }
+    {
+        // TAU up to 0.93: above it the arrays on this band grow to 60 to 100
+        // elements, whose decks take the engine minutes each.
+        Target t{"140-450 MHz, the whole band, TAU 0.8 to 0.93",
+                 140,
+                 450,
+                 {},
+                 Goal::swr,
+                 1.45,
+                 std::nullopt,
+                 std::nullopt,
+                 budget};
+        t.tau = {0.8, 0.93};
+        targets.push_back(t);
+    }
+    print_section("Design search (lpda-model optimise), " + std::to_string(budget) + " evaluations each, " +
+                  std::to_string(jobs) + " jobs");
+    for (const Target& t : targets) {
+        const SearchSettings s = settings_for(t, jobs);
+        const double cpu_before = children_cpu();
+        const auto start = std::chrono::steady_clock::now();
+        const SearchResult r = run_search(s, local_runner(jobs, false));
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double engine_cpu = children_cpu() - cpu_before;
+        if (r.checked.empty()) {
+            print_row({t.name, "no design modelled", "-", 0, "", Verdict::miss});
+            continue;
+        }
+        const DenseCheck& shown = r.checked[r.best ? *r.best : r.closest];
+        const Figures& f = shown.figures;
+        const bool reached = r.best && f.worst_swr <= t.swr_at_most &&
+                             (!t.gain_at_least || f.least_gain_dbi >= *t.gain_at_least) &&
+                             (!t.fb_at_least || f.least_fb_db >= *t.fb_at_least);
+        std::string target = "SWR <= " + fixed(t.swr_at_most, 2);
+        if (t.gain_at_least) target += ", G >= " + fixed(*t.gain_at_least, 1);
+        if (t.fb_at_least) target += ", F/B >= " + fixed(*t.fb_at_least, 1);
+        print_row({t.name + ": worst SWR / gain / F/B",
+                   fixed(f.worst_swr, 3) + " / " + fixed(f.least_gain_dbi, 2) + " / " + fixed(f.least_fb_db, 2),
+                   "formula " + fixed(r.formula.figures.worst_swr, 3) + " / " +
+                       fixed(r.formula.figures.least_gain_dbi, 2) + " / " + fixed(r.formula.figures.least_fb_db, 2),
+                   0, target, reached ? Verdict::pass : Verdict::miss});
+        print_note("best: lpda-model analyse " + analyse_options(s, shown.candidate));
+        const double ideal = engine_cpu / jobs;
+        print_row({"  wall time against the engine's CPU time / jobs", fixed(wall, 1) + " s", fixed(ideal, 1) + " s",
+                   ideal > 0 ? wall / ideal : 0, "<= 1.3x",
+                   ideal > 0 && wall / ideal <= 1.3 ? Verdict::pass : Verdict::miss});
+        print_note(fixed(static_cast<double>(r.evaluations.size()) / wall, 1) + " evaluations a second; " +
+                   std::to_string(r.engine_runs) + " engine runs, " + std::to_string(r.cache_hits) +
+                   " cache hits; the engine's share of the wall time " + fixed(100 * r.engine_seconds / wall, 0) +
+                   " %");
+    }
+    return 0;
+}

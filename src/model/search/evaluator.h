@@ -1,0 +1,60 @@
+// The evaluation of candidates: each one's array modelled over the
+// operating band, one deck per candidate with all its frequencies, a batch
+// of them handed to the runner at once, the outputs judged by the analysis's
+// own checks; every result kept by the hash of its deck.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/analysis/analysis.h"
+#include "model/search/search.h"
+#include "model/search/state.h"
+
+namespace lpda::model {
+
+// A candidate's model, or why there is none (Figures::why).
+struct BuiltCandidate {
+    std::optional<NecModel> model;
+    Figures figures;  // elements and span filled in when modelled
+};
+BuiltCandidate build_candidate(const SearchSettings& s, const Candidate& c, int points);
+
+// The figures of an analysis.
+Figures analysis_figures(const NecModel& m, const Analysis& a);
+
+// The goal, smaller is better, and the limits as constraints (each at most
+// 0 when met), in a fixed order; a FAIL of the checks is one of them.
+double goal_value(const SearchSettings& s, const Figures& f);
+std::vector<double> limit_constraints(const SearchSettings& s, const Figures& f);
+int constraint_count(const SearchSettings& s);
+// How far figures are from the limits: 0 when they meet them.
+double limit_violation(const SearchSettings& s, const Figures& f);
+
+class Evaluator {
+  public:
+    Evaluator(const SearchSettings& s, const Runner& runner, SearchState& state);
+
+    // Candidates, their figures in the same order; the engine runs once for
+    // those not cached, as one batch. Each is recorded as an evaluation.
+    std::vector<Figures> evaluate(const std::vector<Candidate>& batch, const std::string& stage);
+
+    // The dense check of a candidate (cached).
+    Figures dense(const Candidate& c);
+
+    // The dense analysis itself, with its patterns (for the page).
+    Analysis dense_analysis(const NecModel& m);
+
+    std::vector<Evaluation> evaluations;
+    int engine_runs = 0;
+    int cache_hits = 0;
+    double engine_seconds = 0;
+
+  private:
+    const SearchSettings& s_;
+    const Runner& runner_;
+    SearchState& state_;
+};
+
+}  // namespace lpda::model
