@@ -61,18 +61,11 @@ struct Result {
     std::string err;
 };
 
-// Runs `program` with `args`; `env` entries ("NAME=value") are put before
-// the environment, so that they win over the same names in it. Standard input is `input`.
-inline Result run(const std::string& program, const std::vector<std::string>& args,
-                  const std::vector<std::string>& env = {}, const std::string& input = "") {
-    Folder io;
-    write_file(io.path + "/in", input);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string in = io.path + "/in", out = io.path + "/out", err = io.path + "/err";
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+// Starts `program` with `args` and the given file actions; `env` entries
+// ("NAME=value") are put before the environment, so that they win over the
+// same names in it. The process id, -1 if it did not start.
+inline pid_t spawn_program(const std::string& program, const std::vector<std::string>& args,
+                           const std::vector<std::string>& env, const posix_spawn_file_actions_t* actions) {
     std::vector<std::string> argv_text = {program};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -85,8 +78,25 @@ inline Result run(const std::string& program, const std::vector<std::string>& ar
     for (std::string& e : env_text) envp.push_back(e.data());
     envp.push_back(nullptr);
     pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), actions, nullptr, argv.data(), envp.data()) != 0) return -1;
+    return pid;
+}
+
+// Runs `program` with `args` and `env` as spawn_program does and waits for
+// it. Standard input is `input`.
+inline Result run(const std::string& program, const std::vector<std::string>& args,
+                  const std::vector<std::string>& env = {}, const std::string& input = "") {
+    Folder io;
+    write_file(io.path + "/in", input);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string in = io.path + "/in", out = io.path + "/out", err = io.path + "/err";
+    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     Result r;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+    const pid_t pid = spawn_program(program, args, env, &actions);
+    if (pid > 0) {
         int status = 0;
         waitpid(pid, &status, 0);
         r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -104,22 +114,11 @@ inline Result run_model(const std::vector<std::string>& args, const std::vector<
 // Starts lpda-model with `args` and its output thrown away, without waiting
 // for it; `env` entries as for run. The process id, -1 if it did not start.
 inline pid_t start_model(const std::vector<std::string>& args, const std::vector<std::string>& env) {
-    std::vector<std::string> argv_text = {LPDA_MODEL_BINARY};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argv_text) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env_text = env;
-    for (char** e = environ; *e; ++e) env_text.push_back(*e);
-    std::vector<char*> envp;
-    for (std::string& e : env_text) envp.push_back(e.data());
-    envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv_text[0].c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+    const pid_t pid = spawn_program(LPDA_MODEL_BINARY, args, env, &actions);
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }

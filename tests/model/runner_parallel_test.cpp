@@ -17,7 +17,7 @@
 namespace lpda::model::test {
 namespace {
 
-using runner_detail::find_on_path;
+using ::lpda::model::find_on_path;
 
 // What GNU parallel left under a worker's home: every file and folder but
 // its own .parallel/tmp, where the work folders are made.

@@ -23,17 +23,6 @@ int default_jobs() {
     return cores > 0 ? static_cast<int>(cores) : 1;
 }
 
-// The outputs named on the command line (option, path): two that are the
-// same file are a usage error.
-void refuse_same_outputs(const std::vector<std::pair<std::string, std::string>>& outputs) {
-    for (std::size_t i = 0; i < outputs.size(); ++i)
-        for (std::size_t k = i + 1; k < outputs.size(); ++k)
-            if (!outputs[i].second.empty() && !outputs[k].second.empty() &&
-                same_output(outputs[i].second, outputs[k].second))
-                throw UsageError(outputs[k].first + ": '" + outputs[k].second + "' is the same file as " +
-                                 outputs[i].first + "'s");
-}
-
 }  // namespace
 
 CLI::App* add_analyse_command(CLI::App& app, AnalyseOptions& o) {
@@ -71,7 +60,8 @@ CLI::App* add_analyse_command(CLI::App& app, AnalyseOptions& o) {
 int run_analyse(const AnalyseOptions& o) {
     const ModelOptions options = model_options(o.model);
     if (o.engine_timeout.given()) set_engine_timeout(o.engine_timeout.value);
-    refuse_same_outputs({{"--csv", o.csv_file}, {"--svg", o.svg_file}});
+    if (const std::string twice = same_file_named_twice({{"--csv", o.csv_file}, {"--svg", o.svg_file}}); !twice.empty())
+        throw UsageError(twice);
     const ModelDesign design = checked_design(o.design, o.feeder);
     const NecModel model = checked_model(design, o.feeder, options);
     // The outputs are opened first, so that one that cannot be written is

@@ -243,14 +243,9 @@ int run_optimise(const OptimiseOptions& o, const DesignRequest& base, const Mode
     try {
         s = settings_of(o, base, model, version);
         check_settings(s);
-        const std::vector<std::pair<std::string, std::string>> outputs = {
-            {"--csv", o.csv_file}, {"--svg", o.svg_file}, {"--pareto", o.pareto_file}};
-        for (std::size_t i = 0; i < outputs.size(); ++i)
-            for (std::size_t k = i + 1; k < outputs.size(); ++k)
-                if (!outputs[i].second.empty() && !outputs[k].second.empty() &&
-                    same_output(outputs[i].second, outputs[k].second))
-                    throw OptimiseUsage(outputs[k].first + ": '" + outputs[k].second + "' is the same file as " +
-                                        outputs[i].first + "'s");
+        const std::string twice =
+            same_file_named_twice({{"--csv", o.csv_file}, {"--svg", o.svg_file}, {"--pareto", o.pareto_file}});
+        if (!twice.empty()) throw OptimiseUsage(twice);
         runner = chosen_runner(o, s.jobs);
     } catch (const std::runtime_error& e) {
         if (!dynamic_cast<const OptimiseUsage*>(&e) && !dynamic_cast<const SearchUsageError*>(&e)) throw;

@@ -312,11 +312,9 @@ std::string engine_name() {
     return override_path && *override_path ? override_path : "nec2c";
 }
 
-std::string find_engine() {
-    const std::string name = engine_name();
-    if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0 ? name : "";
+std::string find_on_path(const std::string& name) {
     const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
+    const std::string dirs = path ? path : "/usr/bin:/bin";
     std::size_t start = 0;
     while (start <= dirs.size()) {
         const std::size_t end = std::min(dirs.find(':', start), dirs.size());
@@ -328,6 +326,12 @@ std::string find_engine() {
         start = end + 1;
     }
     return "";
+}
+
+std::string find_engine() {
+    const std::string name = engine_name();
+    if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0 ? name : "";
+    return find_on_path(name);
 }
 
 std::string engine_error_text(const std::string& output) { return last_line(output); }

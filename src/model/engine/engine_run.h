@@ -77,6 +77,9 @@ std::string engine_name();
 // Whether the engine can be found; the path it runs from, or "".
 std::string find_engine();
 
+// The program of that name on the PATH (a regular, executable file), or "".
+std::string find_on_path(const std::string& name);
+
 // Runs tasks 0 .. count-1, at most `jobs` at once. Task k's deck is made by
 // `make(k)` only when its process starts, and its output is handed to
 // `take(k, output)` as soon as the process has ended (in the order the

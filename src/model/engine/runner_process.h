@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "model/engine/engine_run.h"
+
 namespace lpda::model::runner_detail {
 
 // A folder made by mkdtemp as `parent`/`prefix`XXXXXX, mode 700, removed
@@ -22,9 +24,6 @@ struct PrivateFolder {
 
 // $TMPDIR, or /tmp.
 std::string temporary_base();
-
-// The program's path on the PATH, or "" when it is not there.
-std::string find_on_path(const std::string& name);
 
 // The whole file, or "" when it cannot be read.
 std::string read_text(const std::string& path);

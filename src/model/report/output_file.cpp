@@ -207,4 +207,14 @@ bool same_output(const std::string& a, const std::string& b) {
     return !ea && !eb && ca == cb;
 }
 
+std::string same_file_named_twice(const std::vector<std::pair<std::string, std::string>>& outputs) {
+    for (std::size_t i = 0; i < outputs.size(); ++i)
+        for (std::size_t k = i + 1; k < outputs.size(); ++k)
+            if (!outputs[i].second.empty() && !outputs[k].second.empty() &&
+                same_output(outputs[i].second, outputs[k].second))
+                return outputs[k].first + ": '" + outputs[k].second + "' is the same file as " + outputs[i].first +
+                       "'s";
+    return "";
+}
+
 }  // namespace lpda::model

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -45,5 +47,10 @@ class OutputFile {
 
 // Whether two output names mean the same file.
 bool same_output(const std::string& a, const std::string& b);
+
+// Of outputs named on a command line (option, path; an empty path is none),
+// two that are the same file, said as "--svg: 'x' is the same file as
+// --csv's"; "" when there are none.
+std::string same_file_named_twice(const std::vector<std::pair<std::string, std::string>>& outputs);
 
 }  // namespace lpda::model
