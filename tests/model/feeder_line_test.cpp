@@ -16,19 +16,7 @@
 namespace lpda::model {
 namespace {
 
-std::vector<std::vector<std::string>> tl_cards(const std::string& deck) {
-    std::vector<std::vector<std::string>> found;
-    std::istringstream lines(deck);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        std::vector<std::string> w;
-        std::string word;
-        while (words >> word) w.push_back(word);
-        if (!w.empty() && w[0] == "TL") found.push_back(w);
-    }
-    return found;
-}
+std::vector<std::vector<std::string>> tl_cards(const std::string& deck) { return test::deck_cards(deck, "TL"); }
 
 DesignRequest band(float low, float high) {
     DesignRequest r;

@@ -123,6 +123,22 @@ inline pid_t start_model(const std::vector<std::string>& args, const std::vector
     return pid;
 }
 
+// The cards of a deck whose name is `name` ("TL", "GW" ...), each split into
+// its fields.
+inline std::vector<std::vector<std::string>> deck_cards(const std::string& deck, const std::string& name) {
+    std::vector<std::vector<std::string>> found;
+    std::istringstream lines(deck);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        std::string word;
+        while (words >> word) w.push_back(word);
+        if (!w.empty() && w[0] == name) found.push_back(w);
+    }
+    return found;
+}
+
 // Whether a process whose command line holds `text` is running.
 inline bool process_running_with(const std::string& text) {
     const Result ps = run("/bin/sh", {"-c", "cat /proc/[0-9]*/cmdline 2>/dev/null | tr '\\0' ' '"});

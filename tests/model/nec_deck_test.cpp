@@ -18,17 +18,7 @@ namespace lpda::model {
 namespace {
 
 std::vector<std::vector<std::string>> cards(const std::string& deck, const std::string& name) {
-    std::vector<std::vector<std::string>> found;
-    std::istringstream lines(deck);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        std::vector<std::string> w;
-        std::string word;
-        while (words >> word) w.push_back(word);
-        if (!w.empty() && w[0] == name) found.push_back(w);
-    }
-    return found;
+    return test::deck_cards(deck, name);
 }
 
 double d(const std::string& s) { return std::stod(s); }

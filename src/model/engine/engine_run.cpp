@@ -312,6 +312,18 @@ std::string engine_name() {
     return override_path && *override_path ? override_path : "nec2c";
 }
 
+void own_group_attributes(posix_spawnattr_t& attributes, std::initializer_list<int> default_signals) {
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (int sig : default_signals) sigaddset(&defaults, sig);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+}
+
 std::string find_on_path(const std::string& name) {
     const char* path = std::getenv("PATH");
     const std::string dirs = path ? path : "/usr/bin:/bin";
@@ -357,18 +369,7 @@ pid_t spawn_engine(const std::string& engine, const Running& r) {
     posix_spawn_file_actions_addopen(&actions, 1, r.messages.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    // A process group of its own, so that it and anything it starts can be
-    // ended together, and so that the terminal's Ctrl-C reaches only this
-    // program, which ends them.
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGPIPE}) sigaddset(&defaults, sig);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    own_group_attributes(attributes, {SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGPIPE});
     std::vector<std::string> args = {engine, "-i", r.input, "-o", r.output};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());

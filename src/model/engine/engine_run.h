@@ -7,9 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <spawn.h>
 
 namespace lpda::model {
 
@@ -76,6 +79,12 @@ std::string engine_name();
 
 // Whether the engine can be found; the path it runs from, or "".
 std::string find_engine();
+
+// Spawn attributes for a child in a process group of its own (so that it
+// and anything it starts can be ended together, and the terminal's Ctrl-C
+// reaches only this program, which ends them), no signal blocked, and the
+// given signals at their default action. The caller destroys them.
+void own_group_attributes(posix_spawnattr_t& attributes, std::initializer_list<int> default_signals);
 
 // The program of that name on the PATH (a regular, executable file), or "".
 std::string find_on_path(const std::string& name);

@@ -102,18 +102,10 @@ int run_program(const ProgramRun& run, const std::function<void()>& on_stop, lon
     // One file for both: one open file, so that neither writes over the other.
     if (run.stderr_path == run.stdout_path) posix_spawn_file_actions_adddup2(&actions, 1, 2);
     else posix_spawn_file_actions_addopen(&actions, 2, run.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
     // A group of its own: Ctrl-C at the terminal reaches only this program,
     // which ends the group, and with it every ssh or sbatch it started.
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&defaults, sig);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_t attributes;
+    own_group_attributes(attributes, {SIGINT, SIGTERM, SIGHUP, SIGPIPE});
     std::vector<std::string> args = run.argv;
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
