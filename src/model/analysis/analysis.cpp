@@ -1,6 +1,8 @@
 // The sweep's plan, its results put together, the checks and the reports.
 #include "model/analysis/analysis.h"
 
+#include "model/analysis/fixed.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -20,12 +22,6 @@ namespace lpda::model {
 namespace {
 
 constexpr double no_radiation = -999.0;  // the engine's -999.99 and below
-
-std::string fixed(double v, int decimals) {
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
-    return buffer;
-}
 
 double cpu_seconds(int who) {
     rusage u{};

@@ -1,6 +1,8 @@
 // The checks of an analysis, and their text.
 #include "model/analysis/checks.h"
 
+#include "model/analysis/fixed.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -8,12 +10,6 @@
 namespace lpda::model {
 
 namespace {
-
-std::string fixed(double v, int decimals) {
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
-    return buffer;
-}
 
 std::string range_text(const FrequencyRange& r) {
     return r.high > r.low ? fixed(r.low, 3) + " to " + fixed(r.high, 3) : fixed(r.low, 3);

@@ -4,15 +4,11 @@
 #include "model/search/candidate.h"
 #include "model/search/search.h"
 
+#include "model/analysis/fixed.h"
+
 namespace lpda::model {
 
 namespace {
-
-std::string fixed(double v, int decimals) {
-    char t[48];
-    std::snprintf(t, sizeof t, "%.*f", decimals, v);
-    return t;
-}
 
 std::string cell(const std::string& text, std::size_t width) {
     return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
