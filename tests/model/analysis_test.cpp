@@ -9,6 +9,7 @@
 #include <string>
 
 #include "model/analysis/analysis.h"
+#include "model/analysis/batch_analysis.h"
 #include "model/analysis/checks.h"
 #include "model/nec/nec_model.h"
 #include "model/report/svg_report.h"
@@ -120,6 +121,52 @@ TEST(Analysis, the_same_result_whatever_the_number_of_processes) {
         EXPECT_EQ(one.points[i].gain_dbi, seven.points[i].gain_dbi) << one.points[i].mhz;
     }
     EXPECT_EQ(seven.jobs, 7);
+}
+
+// Many models through a runner, round by round, give each model the table
+// and checks that its own analysis gives, however its frequencies are split
+// over decks: the refinement's rows included (140 to 450 MHz refines around
+// its anomalies at the top of the band).
+TEST(Analysis, a_batch_through_a_runner_gives_each_model_its_own_analysis) {
+    DesignRequest uhf;
+    uhf.f_low = 140;
+    uhf.f_high = 450;
+    const std::vector<NecModel> models = {worked_example(true),
+                                          build_nec_model(compute_model_design(uhf), {}, LPDA_VERSION)};
+    AnalysisOptions alone;
+    alone.convergence = false;
+    alone.patterns = false;
+    for (int decks : {1, 5}) {
+        BatchOptions o;
+        o.decks_per_model = decks;
+        const std::vector<Analysis> batch = analyse_batch(models, local_runner(4, false), 200, o);
+        ASSERT_EQ(batch.size(), models.size());
+        for (std::size_t k = 0; k < models.size(); ++k) {
+            const Analysis own = run_analysis(models[k], 4, 200, false, alone);
+            const Analysis& got = batch[k];
+            ASSERT_EQ(got.points.size(), own.points.size()) << decks << " decks, model " << k;
+            for (std::size_t i = 0; i < own.points.size(); ++i) {
+                EXPECT_EQ(got.points[i].mhz, own.points[i].mhz);
+                EXPECT_EQ(got.points[i].refined, own.points[i].refined);
+                EXPECT_EQ(got.points[i].r, own.points[i].r) << own.points[i].mhz;
+                EXPECT_EQ(got.points[i].x, own.points[i].x) << own.points[i].mhz;
+                EXPECT_EQ(got.points[i].gain_dbi, own.points[i].gain_dbi) << own.points[i].mhz;
+                EXPECT_EQ(got.points[i].fb_db, own.points[i].fb_db) << own.points[i].mhz;
+            }
+            EXPECT_EQ(got.engine_frequencies, own.engine_frequencies);
+            EXPECT_EQ(got.crossed_lines, own.crossed_lines);
+            // The full sphere is not run in a batch, so its check is not made.
+            auto verdicts = [](const Analysis& a) {
+                std::vector<std::string> out;
+                for (const Check& c : a.checks)
+                    if (c.name != "average gain")
+                        out.push_back(std::string(level_name(c.level)) + " " + c.name + ": " + c.text);
+                return out;
+            };
+            EXPECT_EQ(verdicts(got), verdicts(own));
+        }
+        EXPECT_GT(batch[1].engine_frequencies, models[1].points);  // refined
+    }
 }
 
 TEST(Analysis, an_uncrossed_feeder_sends_the_gain_backwards_and_fails_the_checks) {

@@ -202,31 +202,37 @@ void finish_analysis(const NecModel& m, Analysis& a) {
     a.checks = make_checks(m, a);
 }
 
-void refine_sweep(const NecModel& m, Analysis& a, const PointRunner& run) {
+std::vector<double> next_refinement(const NecModel& m, const Analysis& a) {
     RefinementLimits limits;
     limits.plain_step = m.step;
     limits.min_step = m.step / (1 << refinement_halvings);
     limits.r_ref = a.swr_ref;
-    int added = 0;
-    for (;;) {
-        limits.budget = refinement_budget(m.points) - added;
-        const std::vector<double> mhz = refinement_frequencies(a.points, limits);
-        if (mhz.empty()) break;
-        std::vector<SweepPoint> rows = run(mhz);
-        if (rows.size() != mhz.size())
-            throw std::runtime_error("the refinement asked for " + std::to_string(mhz.size()) +
-                                     " frequencies and got " + std::to_string(rows.size()));
-        for (std::size_t k = 0; k < rows.size(); ++k) {
-            SweepPoint& p = rows[k];
-            p.mhz = mhz[k];  // as asked: the engine prints it to five digits
-            p.refined = true;
-            a.points.push_back(std::move(p));
-        }
-        std::stable_sort(a.points.begin(), a.points.end(),
-                         [](const SweepPoint& p, const SweepPoint& q) { return p.mhz < q.mhz; });
-        added += static_cast<int>(mhz.size());
+    limits.budget = refinement_budget(m.points) - (a.engine_frequencies - m.points);
+    return refinement_frequencies(a.points, limits);
+}
+
+void add_refined_rows(Analysis& a, const std::vector<double>& mhz, std::vector<SweepPoint> rows) {
+    if (rows.size() != mhz.size())
+        throw std::runtime_error("the refinement asked for " + std::to_string(mhz.size()) + " frequencies and got " +
+                                 std::to_string(rows.size()));
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        SweepPoint& p = rows[k];
+        p.mhz = mhz[k];  // as asked: the engine prints it to five digits
+        p.refined = true;
+        a.points.push_back(std::move(p));
     }
-    a.engine_frequencies = m.points + added;
+    std::stable_sort(a.points.begin(), a.points.end(),
+                     [](const SweepPoint& p, const SweepPoint& q) { return p.mhz < q.mhz; });
+    a.engine_frequencies += static_cast<int>(mhz.size());
+}
+
+void refine_sweep(const NecModel& m, Analysis& a, const PointRunner& run) {
+    a.engine_frequencies = m.points;
+    for (;;) {
+        const std::vector<double> mhz = next_refinement(m, a);
+        if (mhz.empty()) break;
+        add_refined_rows(a, mhz, run(mhz));
+    }
 }
 
 PatternCut pattern_cut(const FrequencyBlock& b, double mhz, bool elevation) {

@@ -124,6 +124,12 @@ using PointRunner = std::function<std::vector<SweepPoint>(const std::vector<doub
 // most refinement_budget(plain points) frequencies are added.
 void refine_sweep(const NecModel& m, Analysis& a, const PointRunner& run);
 
+// One round of it on its own, for callers that run many analyses' rounds
+// together: the next frequencies (empty: resolved, or the budget spent), and
+// their rows put into the table in frequency order, marked refined.
+std::vector<double> next_refinement(const NecModel& m, const Analysis& a);
+void add_refined_rows(Analysis& a, const std::vector<double>& mhz, std::vector<SweepPoint> rows);
+
 // The table's anomalies, mean R and checks, made again after the table or
 // the extra runs change.
 void finish_analysis(const NecModel& m, Analysis& a);
