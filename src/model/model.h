@@ -11,6 +11,8 @@
 //              by the analysis's checks, the state folder that caches and
 //              resumes, pagmo2's population methods and NLopt's polish, the
 //              search's report, CSV and page.
+//   state/     the state folder a long run keeps its work in, by hash, so
+//              that it resumes where it was stopped.
 //   report/    what the user gets to read or keep: the SVG page and its
 //              panels, output files written whole or in place.
 //   analysis/  the analysis of a model: the sweep's plan, its results put

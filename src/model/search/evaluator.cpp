@@ -141,7 +141,7 @@ double goal_value(const SearchSettings& s, const Figures& f) {
     return s.goal == Goal::swr ? std::min(f.worst_swr, 99.0) : -f.least_gain_dbi;
 }
 
-Evaluator::Evaluator(const SearchSettings& s, const Runner& runner, SearchState& state)
+Evaluator::Evaluator(const SearchSettings& s, const Runner& runner, StateFolder& state)
     : s_(s), runner_(runner), state_(state) {}
 
 std::vector<Figures> Evaluator::evaluate(const std::vector<Candidate>& batch, const std::string& stage) {

@@ -10,7 +10,7 @@
 
 #include "model/analysis/analysis.h"
 #include "model/search/search.h"
-#include "model/search/state.h"
+#include "model/state/state_folder.h"
 
 namespace lpda::model {
 
@@ -34,7 +34,7 @@ double limit_violation(const SearchSettings& s, const Figures& f);
 
 class Evaluator {
   public:
-    Evaluator(const SearchSettings& s, const Runner& runner, SearchState& state);
+    Evaluator(const SearchSettings& s, const Runner& runner, StateFolder& state);
 
     // Candidates, their figures in the same order; the engine runs once for
     // those not cached, as one batch. Each is recorded as an evaluation.
@@ -54,7 +54,7 @@ class Evaluator {
   private:
     const SearchSettings& s_;
     const Runner& runner_;
-    SearchState& state_;
+    StateFolder& state_;
 };
 
 }  // namespace lpda::model

@@ -10,7 +10,7 @@
 #include "model/search/algorithms.h"
 #include "model/search/candidate.h"
 #include "model/search/evaluator.h"
-#include "model/search/state.h"
+#include "model/state/state_folder.h"
 
 namespace lpda::model {
 
@@ -164,10 +164,23 @@ void check_settings(const SearchSettings& s) {
     }
 }
 
+namespace {
+
+// The search's state folder; one made by other options is a usage error.
+StateFolder open_state(const SearchSettings& s) {
+    try {
+        return StateFolder(s.state_dir, search_identity(s), "search", {"evaluations", "dense"});
+    } catch (const StateUsageError& e) {
+        throw SearchUsageError(e.what());
+    }
+}
+
+}  // namespace
+
 SearchResult run_search(const SearchSettings& s, const Runner& runner) {
     const auto start = std::chrono::steady_clock::now();
     check_settings(s);
-    SearchState state(s.state_dir, search_identity(s));
+    StateFolder state = open_state(s);
     Evaluator ev(s, runner, state);
     SearchResult r;
     const SearchSpace& sp = s.space;

@@ -7,7 +7,7 @@
 #include "model/report/svg_report.h"
 #include "model/search/candidate.h"
 #include "model/search/evaluator.h"
-#include "model/search/state.h"
+#include "model/state/state_folder.h"
 
 namespace lpda::model {
 
@@ -104,7 +104,7 @@ std::string search_svg(const SearchSettings& s, const SearchResult& r) {
         const DenseCheck& shown = r.checked[r.best ? *r.best : r.closest];
         const BuiltCandidate built = build_candidate(s, shown.candidate, s.space.model.points);
         if (built.model) {
-            SearchState none("", "");
+            StateFolder none("", "", "search", {});
             const Runner unused;
             Evaluator ev(s, unused, none);
             const Analysis an = ev.dense_analysis(*built.model);

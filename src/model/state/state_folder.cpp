@@ -1,5 +1,5 @@
 // The state folder: whole files only, checked against the options.
-#include "model/search/state.h"
+#include "model/state/state_folder.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -12,8 +12,6 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-
-#include "model/search/search.h"
 
 namespace lpda::model {
 
@@ -74,25 +72,27 @@ std::string text_hash(const std::string& text) {
     return out;
 }
 
-SearchState::SearchState(const std::string& dir, const std::string& options) : dir_(dir) {
+StateFolder::StateFolder(const std::string& dir, const std::string& options, const std::string& what,
+                         const std::vector<std::string>& kinds)
+    : dir_(dir) {
     if (dir_.empty()) return;
     std::error_code ec;
     const fs::path root(dir_);
     if (fs::exists(root, ec)) {
-        if (!fs::is_directory(root, ec)) throw SearchUsageError("--state: '" + dir_ + "' is not a folder");
+        if (!fs::is_directory(root, ec)) throw StateUsageError("--state: '" + dir_ + "' is not a folder");
         const std::optional<std::string> held = read_whole((root / "options").string());
         if (!held) {
             if (!fs::is_empty(root, ec))
-                throw SearchUsageError("--state: '" + dir_ +
-                                       "' is not a search's state folder (it has no options file)");
+                throw StateUsageError("--state: '" + dir_ + "' is not a " + what +
+                                      "'s state folder (it has no options file)");
         } else if (*held != options) {
-            throw SearchUsageError("--state: '" + dir_ +
-                                   "' holds a search made by other options; give another folder, or the same options");
+            throw StateUsageError("--state: '" + dir_ + "' holds a " + what +
+                                  " made by other options; give another folder, or the same options");
         }
     } else if (!fs::create_directory(root, ec)) {
         throw std::runtime_error("--state: cannot make '" + dir_ + "': " + ec.message());
     }
-    for (const char* kind : {"evaluations", "dense"}) {
+    for (const std::string& kind : kinds) {
         fs::create_directory(root / kind, ec);
         if (ec) throw std::runtime_error("--state: cannot make '" + (root / kind).string() + "': " + ec.message());
         remove_temporaries(root / kind);
@@ -102,14 +102,14 @@ SearchState::SearchState(const std::string& dir, const std::string& options) : d
     if (!read_whole((root / "options").string())) write_whole((root / "options").string(), options);
 }
 
-std::optional<std::string> SearchState::load(const std::string& kind, const std::string& hash) const {
+std::optional<std::string> StateFolder::load(const std::string& kind, const std::string& hash) const {
     const auto held = memory_.find(kind + "/" + hash);
     if (held != memory_.end()) return held->second;
     if (dir_.empty()) return std::nullopt;
     return read_whole((fs::path(dir_) / kind / hash).string());
 }
 
-void SearchState::store(const std::string& kind, const std::string& hash, const std::string& text) {
+void StateFolder::store(const std::string& kind, const std::string& hash, const std::string& text) {
     memory_[kind + "/" + hash] = text;
     if (!dir_.empty()) write_whole((fs::path(dir_) / kind / hash).string(), text);
 }

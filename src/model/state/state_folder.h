@@ -1,9 +1,10 @@
-// The state folder of a search (--state DIR):
-//   options            the options that define the search, as text; a folder
-//                      made by other options is refused, never mixed
-//   evaluations/HASH   one line of figures per evaluated deck, HASH the
-//                      FNV-1a hash of the deck and the SWR reference
-//   dense/HASH         the same for the dense checks
+// The state folder of a long run (a search, a tolerance run: --state DIR):
+//   options     the options that define the run, as text; a folder made by
+//               other options is refused, never mixed
+//   KIND/HASH   what the run keeps of one piece of its work (the search's
+//               evaluations/ and dense/, the tolerance run's trials/), HASH
+//               the FNV-1a hash of what decides it (a deck and the SWR
+//               reference, say)
 // Every file is written to a temporary name and renamed, so a search killed
 // at any point leaves only whole files (and at most a temporary one, removed
 // when the folder is next opened). Without a folder the same cache lives in
@@ -12,19 +13,28 @@
 
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace lpda::model {
 
 // 16 hexadecimal digits.
 std::string text_hash(const std::string& text);
 
-class SearchState {
+// A folder that holds another run's state, or is no state folder.
+struct StateUsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class StateFolder {
   public:
-    // "" for no folder. Throws SearchUsageError when the folder holds
-    // another search's state or something that is not a search's state;
+    // "" for no folder. `what` names the run in errors ("search"), `kinds`
+    // its subfolders. Throws StateUsageError when the folder holds another
+    // run's state or something that is not a state folder;
     // std::runtime_error when it cannot be made.
-    SearchState(const std::string& dir, const std::string& options);
+    StateFolder(const std::string& dir, const std::string& options, const std::string& what,
+                const std::vector<std::string>& kinds);
 
     std::optional<std::string> load(const std::string& kind, const std::string& hash) const;
     void store(const std::string& kind, const std::string& hash, const std::string& text);
