@@ -12,6 +12,7 @@
 #include "model/analysis/analysis.h"
 #include "model/array/cutlist.h"
 #include "model/array/lengths.h"
+#include "model/cli/runner_command_options.h"
 #include "model/engine/engine_run.h"
 #include "model/engine/runner.h"
 #include "model/engine/runner_options.h"
@@ -62,11 +63,6 @@ std::vector<Parameter> parameters_of(const std::string& text) {
     // A fixed order, whatever order they are named in.
     std::sort(vary.begin(), vary.end());
     return vary;
-}
-
-int cores() {
-    const long n = sysconf(_SC_NPROCESSORS_ONLN);
-    return n > 0 ? static_cast<int>(n) : 1;
 }
 
 SearchSettings settings_of(const OptimiseOptions& o, const DesignRequest& base, const ModelOptions& model,
@@ -135,25 +131,9 @@ SearchSettings settings_of(const OptimiseOptions& o, const DesignRequest& base, 
     s.seed = o.seed;
     s.pareto = !o.pareto_file.empty();
     s.state_dir = o.state_dir;
-    s.jobs = o.jobs > 0 ? o.jobs : cores();
+    s.jobs = cli::local_jobs(o.runner);
     s.progress = isatty(2) != 0;
     return s;
-}
-
-// The runner --runner names: this machine's processes (--jobs of them, the
-// cores by default), GNU parallel over the hosts file, or a Slurm job array.
-Runner chosen_runner(const OptimiseOptions& o, int jobs) {
-    RunnerOptions r;
-    r.runner = o.runner;
-    r.jobs = o.runner == "local" ? jobs : o.jobs;
-    r.hosts = o.hosts;
-    r.workdir = o.workdir;
-    r.slurm_args = o.slurm_args;
-    try {
-        return make_runner(r);
-    } catch (const RunnerUsageError& e) {
-        throw OptimiseUsage(e.what());
-    }
 }
 
 }  // namespace
@@ -212,24 +192,7 @@ void add_optimise_options(CLI::App* app, OptimiseOptions& o) {
     app->add_option("--svg", o.svg_file, "the search's progress and the best design's analysis to FILE")
         ->type_name("FILE")
         ->group(search);
-    const char* where = "Engine";
-    app->add_option("--runner", o.runner, "where the engine runs: local (default), parallel, slurm")
-        ->type_name("local|parallel|slurm")
-        ->check(CLI::IsMember({"local", "parallel", "slurm"}))
-        ->group(where);
-    app->add_option("--jobs", o.jobs, "engine processes at once on this machine (default: the cores)")
-        ->type_name("N")
-        ->check(CLI::Range(1, 1024))
-        ->group(where);
-    app->add_option("--hosts", o.hosts, "GNU parallel's --sshloginfile (--runner parallel)")
-        ->type_name("FILE")
-        ->group(where);
-    app->add_option("--workdir", o.workdir, "a folder every Slurm node sees (--runner slurm)")
-        ->type_name("DIR")
-        ->group(where);
-    app->add_option("--slurm-args", o.slurm_args, "further sbatch options (--runner slurm)")
-        ->type_name("\"...\"")
-        ->group(where);
+    cli::add_runner_options(app, o.runner);
     app->footer(app->get_footer() +
                 "\n\nExit status: 0 when a design meets the limits, 3 when none does (the closest is shown), 2 for a "
                 "usage error (contradictory limits, an empty range, a state folder made by other options), 1 for a "
@@ -246,7 +209,11 @@ int run_optimise(const OptimiseOptions& o, const DesignRequest& base, const Mode
         const std::string twice =
             same_file_named_twice({{"--csv", o.csv_file}, {"--svg", o.svg_file}, {"--pareto", o.pareto_file}});
         if (!twice.empty()) throw OptimiseUsage(twice);
-        runner = chosen_runner(o, s.jobs);
+        try {
+            runner = cli::chosen_runner(o.runner);
+        } catch (const RunnerUsageError& e) {
+            throw OptimiseUsage(e.what());
+        }
     } catch (const std::runtime_error& e) {
         if (!dynamic_cast<const OptimiseUsage*>(&e) && !dynamic_cast<const SearchUsageError*>(&e)) throw;
         std::fprintf(stderr, "lpda-model: %s (see lpda-model optimise --help)\n", e.what());

@@ -8,6 +8,7 @@
 #include "model/array/model_design.h"
 #include "model/cli/design_options.h"
 #include "model/cli/model_options.h"
+#include "model/engine/runner_options.h"
 #include "model/nec/nec_model.h"
 
 namespace lpda::model {
@@ -24,8 +25,7 @@ struct OptimiseOptions {
     std::string pareto_file, csv_file, svg_file, state_dir;
     int evaluations = 600;
     unsigned seed = 1;
-    int jobs = 0;
-    std::string runner = "local", hosts, workdir, slurm_args;
+    RunnerOptions runner;
 };
 
 void add_optimise_options(CLI::App* app, OptimiseOptions& o);
