@@ -1,8 +1,13 @@
 // The session: everything a run holds, in one record, made of the parts of
 // the console's layers (errors/errors_part.h). Each run starts a new one;
 // the last run's stays readable (its run state, its screen) until the next
-// begins or it is ended.
+// begins or it is ended. A layer above the console that keeps something for
+// the run (the dialog's values) makes its record derive from the session and
+// begins that instead.
 #pragma once
+
+#include <new>
+#include <type_traits>
 
 #include "console/input/input_part.h"
 
@@ -10,10 +15,27 @@ namespace lpda {
 
 struct Session : InputPart {};
 
-// Makes a new session the one under way; the last one goes.
-Session& begin_session();
-
 // Ends the session under way: nothing of any run is kept.
 void end_session();
+
+// The buffers of the last session, emptied, handed to the new one, which
+// then is the one under way (begin_session's last step).
+void open_session(Session& session);
+
+// Makes a new session of type Record (the session, or a record deriving from
+// it) the one under way; the last one goes.
+template <typename Record = Session>
+Record& begin_session() {
+    static_assert(std::is_base_of_v<Session, Record>, "a session's record derives from the session");
+    static_assert(sizeof(Record) <= session_storage_size && alignof(Record) <= 64,
+                  "the session fits the storage kept for it");
+    // A new record is a copy of one made once: its 6 000 cells are copied
+    // at a stroke, where building them cost a run more than all it printed.
+    static const Record pristine{};
+    end_session();
+    Record* session = new (session_storage) Record(pristine);
+    open_session(*session);
+    return *session;
+}
 
 }  // namespace lpda
