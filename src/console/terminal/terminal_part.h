@@ -26,7 +26,7 @@ struct RowBlanks {
 };
 
 struct TerminalPart : ScreenPart {
-    const Host* host = nullptr;  // none: between runs, output goes nowhere
+    const Host* host = &host_between_runs;
     HostStreams streams;
     int first_stream_failure = 0;   // of the stream's writes, its error number
     bool stream_is_socket = false;  // the POSIX host's stream
