@@ -29,11 +29,21 @@ Record& begin_session() {
     static_assert(std::is_base_of_v<Session, Record>, "a session's record derives from the session");
     static_assert(sizeof(Record) <= session_storage_size && alignof(Record) <= 64,
                   "the session fits the storage kept for it");
-    // A new record is a copy of one made once: its 6 000 cells are copied
-    // at a stroke, where building them cost a run more than all it printed.
-    static const Record pristine{};
     end_session();
-    Record* session = new (session_storage) Record(pristine);
+    // The first is built in place (the program's one run touches no more
+    // memory than the record); each later one is a copy of a record made
+    // once, its 4 000 cells (the screen, what the terminal shows) copied at
+    // a stroke, where building them cost an in-process run of the typical
+    // session a fifth of its instructions.
+    static bool first = true;
+    Record* session;
+    if (first) {
+        first = false;
+        session = new (session_storage) Record();
+    } else {
+        static const Record pristine{};
+        session = new (session_storage) Record(pristine);
+    }
     open_session(*session);
     return *session;
 }
