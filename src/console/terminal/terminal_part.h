@@ -38,7 +38,7 @@ struct KeptBlanks {
 };
 
 struct TerminalPart : ScreenPart {
-    const Host* host = &host_between_runs;
+    const Host* host = &host_between_runs;  // the host in use
     HostStreams streams;
     int first_stream_failure = 0;   // of the stream's writes, its error number
     bool stream_is_socket = false;  // the POSIX host's stream
