@@ -53,7 +53,7 @@ std::optional<int> answer_option(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (const std::optional<int> status = answer_option(argc, argv)) return *status;
-    lpda::start_console();
+    lpda::start_console<lpda::DialogSession>();
     try {
         return lpda::run_to_end(lpda::run_design_dialog);
     } catch (...) {

@@ -12,7 +12,8 @@
 //              and puts the terminal back (run_end); starting and stopping the
 //              console for a run (console_session), each run in a new
 //              session, the one record of all the run holds (session.h):
-//              each layer keeps its part of it (errors_part.h).
+//              each layer keeps its part of it (errors_part.h), and a layer
+//              above (the dialog) its own record deriving from it.
 //   input/     line input: the input prompt, the edited answer and its
 //              conversion under the conversion trap (line_input); the line
 //              editor (line_editor); the answer's view on a terminal while

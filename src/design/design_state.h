@@ -1,12 +1,14 @@
-// The design dialog: the one record of the antenna design (its type and the
-// calculations over it are in design/calculations/design_record.h), the
-// dialog values beside it, and the operations that prompt and print.
+// The design dialog: the record of the antenna design (its type and the
+// calculations over it are in design/calculations/design_record.h) and the
+// dialog values beside it, both part of the run's session, and the
+// operations that prompt and print.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "console/errors/run_error.h"
+#include "console/run/session.h"
 #include "design/calculations/design_record.h"
 
 namespace lpda {
@@ -20,11 +22,18 @@ struct DialogValues {
     bool feeder_matched = false;  // a feeder match has run: its results exist
 };
 
-DesignState& design();
-DialogValues& dialog();
+// What a run of the dialog holds beside the console's parts: its session
+// (start_console<DialogSession>() and the like begin one), so that every
+// run starts from a record with every field 0.
+struct DialogSession : Session {
+    DesignState design;
+    DialogValues dialog;
+};
 
-// Every field 0 again, as at program load (for in-process runs).
-void reset_design();
+// The dialog's records in the session under way, which a run of the dialog
+// began as a DialogSession.
+[[gnu::always_inline]] inline DesignState& design() { return static_cast<DialogSession&>(session_base()).design; }
+[[gnu::always_inline]] inline DialogValues& dialog() { return static_cast<DialogSession&>(session_base()).dialog; }
 
 // The start-up sequence: banner, defaults, the first prompts, the first
 // recalculation, then the command menu for the rest of the run. Ends only

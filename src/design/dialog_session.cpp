@@ -7,8 +7,7 @@
 namespace lpda {
 
 int run_dialog_in_memory(const InMemoryConsole& setup) {
-    reset_design();
-    start_in_memory_console(setup);
+    start_in_memory_console<DialogSession>(setup);
     return run_to_end(run_design_dialog);
 }
 

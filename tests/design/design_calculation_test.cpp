@@ -72,21 +72,23 @@ std::string columns(const std::vector<std::pair<int, std::string>>& pieces) {
     return line;
 }
 
-// An in-process console over a scripted input, stopped at the end of the test.
-struct Session {
+// A run of the dialog's session over a scripted input, its console in
+// memory, stopped at the end of the test: its design record starts with
+// every field 0.
+struct DialogRun {
     std::string input;
     std::string output;
-    explicit Session(std::string keys, bool screen = false) : input(std::move(keys)) {
-        start_in_memory_console(InMemoryConsole{input, &output, false, screen});
+    explicit DialogRun(std::string keys = "", bool screen = false) : input(std::move(keys)) {
+        start_in_memory_console<DialogSession>(InMemoryConsole{input, &output, false, screen});
     }
-    ~Session() { stop_console(); }
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
+    ~DialogRun() { stop_console(); }
+    DialogRun(const DialogRun&) = delete;
+    DialogRun& operator=(const DialogRun&) = delete;
 };
 
-// The record as start-up leaves it, with 14 and 30 MHz entered.
+// The record as start-up leaves it, with 14 and 30 MHz entered, in the run
+// under way.
 void enter_worked_example() {
-    reset_design();
     DesignState& s = design();
     s.tau = 0.9f;
     s.sigma = 0.05f;
@@ -101,6 +103,7 @@ void enter_worked_example() {
 void array_design() { calculate(compute_array_design); }
 
 TEST(ArrayDesign, worked_example_fields_to_every_digit) {
+    DialogRun run;
     enter_worked_example();
     array_design();
     const DesignState& s = design();
@@ -125,16 +128,16 @@ TEST(ArrayDesign, element_count_takes_both_logarithms_as_singles) {
 }
 
 TEST(ArrayDesign, tau_of_one_ends_the_run_with_division_by_zero) {
+    DialogRun run;
     enter_worked_example();
     design().tau = 1;
     design().cot_alpha = 7;
-    Session session("");
     const int status = run_to_end(array_design);
     EXPECT_EQ(status, 255);
     EXPECT_EQ(run_state().last_error, error_division_by_zero);
-    EXPECT_NE(session.output.find("Division by zero in module ORBITS   at address "), std::string::npos);
+    EXPECT_NE(run.output.find("Division by zero in module ORBITS   at address "), std::string::npos);
     EXPECT_EQ(design().cot_alpha, 7.0f) << "nothing of the failing step is stored";
-    EXPECT_NE(session.output.find("at address 1F3A:0101"), std::string::npos) << "the fault names its step";
+    EXPECT_NE(run.output.find("at address 1F3A:0101"), std::string::npos) << "the fault names its step";
 }
 
 // The calculations are pure: a fault comes back with its code and step, the
@@ -198,6 +201,7 @@ TEST(DesignCalculations, run_in_threads_give_the_dialogs_figures) {
 }
 
 TEST(ArrayDesign, tau_above_one_still_squares_to_a_positive_value) {
+    DialogRun run;
     enter_worked_example();
     design().tau = 1.1f;
     EXPECT_EQ(fault_of(array_design), 0);
@@ -207,12 +211,12 @@ TEST(ArrayDesign, tau_above_one_still_squares_to_a_positive_value) {
 }
 
 TEST(AlphaEntry, twenty_degrees_gives_alpha_cot_alpha_and_sigma) {
+    DialogRun run("20\r");
     enter_worked_example();
     array_design();
-    Session session("20\r");
     prompt_alpha();
     const DesignState& s = design();
-    EXPECT_EQ(session.output.rfind("Enter ALPHA (default 26.56506 ): ", 0), 0u) << session.output;
+    EXPECT_EQ(run.output.rfind("Enter ALPHA (default 26.56506 ): ", 0), 0u) << run.output;
     EXPECT_TRUE(shows(s.alpha, "0.3490658"));
     EXPECT_TRUE(shows(s.cot_alpha, "2.747478"));
     EXPECT_TRUE(shows(s.sigma, "0.06868695"));
@@ -224,9 +228,9 @@ TEST(AlphaEntry, twenty_degrees_gives_alpha_cot_alpha_and_sigma) {
 }
 
 TEST(ElementSchedule, worked_example_stores_ten_lengths_and_spacings) {
+    DialogRun run;
     enter_worked_example();
     array_design();
-    Session session("");
     show_element_schedule();
     const DesignState& s = design();
     const char* lengths[] = {"35.14286", "31.62857", "28.46571", "25.61914", "23.05723",
@@ -242,9 +246,9 @@ TEST(ElementSchedule, worked_example_stores_ten_lengths_and_spacings) {
 }
 
 TEST(ElementSchedule, worked_example_table_follows_the_summary_after_one_empty_line) {
+    DialogRun run;
     enter_worked_example();
     array_design();
-    Session session("");
     show_element_schedule();
     const std::vector<std::pair<std::string, std::string>> rows = {
         {" 35 ft 1.71 in (421.71 in)", "  - "},
@@ -264,25 +268,25 @@ TEST(ElementSchedule, worked_example_table_follows_the_summary_after_one_empty_l
         const std::string number = std::string(1, ' ').append(std::to_string(i + 1)).append(" ");
         expected += columns({{1, number}, {5, rows[i].first}, {35, rows[i].second}}) + "\r\n";
     }
-    const std::size_t start = session.output.find("Max. stub length:");
+    const std::size_t start = run.output.find("Max. stub length:");
     ASSERT_NE(start, std::string::npos);
-    EXPECT_EQ(session.output.substr(start), expected);
+    EXPECT_EQ(run.output.substr(start), expected);
 }
 
 TEST(ElementSchedule, rows_go_up_to_the_element_count_rounded_halves_up) {
     const std::vector<std::pair<float, int>> cases = {{10.5f, 11}, {10.49f, 10}, {0.49f, 0}, {0.5f, 1}};
     for (const auto& [count, rows] : cases) {
         SCOPED_TRACE(testing::Message() << "element count " << count);
+        DialogRun run;
         enter_worked_example();
         array_design();
         design().element_count = count;
-        Session session("");
         show_element_schedule();
-        const std::size_t header = session.output.find("El.  Length");
+        const std::size_t header = run.output.find("El.  Length");
         ASSERT_NE(header, std::string::npos);
         int lines = 0;
-        for (std::size_t p = session.output.find("\r\n", header); p != std::string::npos;
-             p = session.output.find("\r\n", p + 2)) {
+        for (std::size_t p = run.output.find("\r\n", header); p != std::string::npos;
+             p = run.output.find("\r\n", p + 2)) {
             ++lines;
         }
         EXPECT_EQ(lines - 1, rows);
@@ -306,14 +310,14 @@ TEST(ElementSchedule, feeder_report_stands_between_summary_and_table_only_after_
     };
     for (const Case& c : {Case{true, 1, true}, Case{true, 0, false}, Case{false, 1, false}}) {
         SCOPED_TRACE(testing::Message() << "matched " << c.matched << ", changed " << c.changed);
+        DialogRun run(c.matched ? "\r\r\r\r" : "");
         enter_worked_example();
         array_design();
-        Session session(c.matched ? "\r\r\r\r" : "");
         if (c.matched) compute_feeder_match();
         design().design_changed = c.changed;
-        session.output.clear();
+        run.output.clear();
         show_element_schedule();
-        const std::string& out = session.output;
+        const std::string& out = run.output;
         const std::size_t stub = out.find("Max. stub length:");
         const std::size_t header = out.find("El.  Length");
         ASSERT_NE(stub, std::string::npos);
@@ -330,10 +334,10 @@ TEST(ElementSchedule, feeder_report_stands_between_summary_and_table_only_after_
 }
 
 TEST(FeederMatch, worked_example_with_the_offered_values_kept) {
+    DialogRun run("\r\r\r\r");
     enter_worked_example();
     array_design();
     design().design_changed = 1;
-    Session session("\r\r\r\r");
     compute_feeder_match();
     const DesignState& s = design();
     EXPECT_EQ(s.design_changed, 0.0f);
@@ -344,16 +348,16 @@ TEST(FeederMatch, worked_example_with_the_offered_values_kept) {
     EXPECT_EQ(s.spacing_actual, s.spacing_required);
     EXPECT_EQ(s.z0_actual, named_single("423.81533813"));
     EXPECT_EQ(s.r0_actual, 200.0f);
-    EXPECT_NE(session.output.find("Enter actual feeder spacing in inches (default = 2.145077 ): "), std::string::npos);
+    EXPECT_NE(run.output.find("Enter actual feeder spacing in inches (default = 2.145077 ): "), std::string::npos);
 
-    session.output.clear();
+    run.output.clear();
     print_feeder_report();
     const std::string expected =
         "\r\n" + columns({{1, "Required feeder spacing:"}, {29, " 2.145077 in."}, {43, "Actual: 2.145077 in."}}) +
         "\r\n" + columns({{1, "Required feeder Z0:"}, {29, " 423.8154 "}, {43, "Actual: 423.8153 "}}) + "\r\n" +
         columns({{1, "Desired R0:"}, {29, " 200 "}, {43, "Actual: 200 "}}) + "\r\n" +
         columns({{1, "SWR:"}, {29, " 1 "}}) + "\r\n";
-    EXPECT_EQ(session.output, expected);
+    EXPECT_EQ(run.output, expected);
 }
 
 TEST(FeederMatch, actual_spacing_gives_impedance_resistance_and_the_swr_either_way) {
@@ -370,17 +374,17 @@ TEST(FeederMatch, actual_spacing_gives_impedance_resistance_and_the_swr_either_w
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
+        DialogRun run(c.keys);
         enter_worked_example();
         array_design();
-        Session session(c.keys);
         compute_feeder_match();
         EXPECT_TRUE(shows(design().z0_actual, c.z0_actual));
         EXPECT_TRUE(shows(design().r0_actual, c.r0_actual));
-        session.output.clear();
+        run.output.clear();
         print_feeder_report();
         const std::string swr_line = columns({{1, "SWR:"}, {29, c.swr}}) + "\r\n";
-        ASSERT_GE(session.output.size(), swr_line.size());
-        EXPECT_EQ(session.output.substr(session.output.size() - swr_line.size()), swr_line);
+        ASSERT_GE(run.output.size(), swr_line.size());
+        EXPECT_EQ(run.output.substr(run.output.size() - swr_line.size()), swr_line);
     }
 }
 
@@ -394,19 +398,19 @@ TEST(FeetAndInches, inches_are_cut_to_hundredths_and_the_sign_position_dropped) 
         {100.5f, " 100 ft 6 in (1206 in)"},
         {22.06470108f, " 22 ft .77 in (264.77 in)"},
     };
-    Session session("");
+    DialogRun run;
     for (const auto& [feet, text] : cases) {
         SCOPED_TRACE(testing::Message() << "feet " << feet);
         new_line();  // each case from column 1
-        session.output.clear();
+        run.output.clear();
         print_feet_inches(feet);
-        EXPECT_EQ(session.output, text);
+        EXPECT_EQ(run.output, text);
     }
 }
 
 TEST(SummaryPage, worked_example_on_the_screen_cell_by_cell) {
+    DialogRun run("", true);
     enter_worked_example();
-    Session session("", true);
     set_text_colour(14);
     array_design();
     print_design_summary();

@@ -69,9 +69,6 @@ void switch_echo_keypad(const char* sequence) {
 
 namespace {
 
-static_assert(sizeof(Session) <= session_storage_size && alignof(Session) <= 64,
-              "the session fits the storage kept for it");
-
 // The session under way, when one is.
 Session* under_way() { return session_exists ? std::launder(reinterpret_cast<Session*>(session_storage)) : nullptr; }
 
@@ -97,19 +94,12 @@ void keep_buffers(Session& s) {
 
 }  // namespace
 
-Session& begin_session() {
-    if (Session* last = under_way()) {
-        keep_buffers(*last);
-        last->~Session();
-        session_exists = false;
-    }
-    Session* s = new (session_storage) Session();
+void open_session(Session& s) {
+    s.transport.stream_bytes = std::move(spare.stream_bytes);
+    s.transport.events = std::move(spare.events);
+    s.render_body = std::move(spare.render_body);
+    s.update_bytes = std::move(spare.update_bytes);
     session_exists = true;
-    s->transport.stream_bytes = std::move(spare.stream_bytes);
-    s->transport.events = std::move(spare.events);
-    s->render_body = std::move(spare.render_body);
-    s->update_bytes = std::move(spare.update_bytes);
-    return *s;
 }
 
 void end_session() {
@@ -120,8 +110,7 @@ void end_session() {
     }
 }
 
-void start_console() {
-    begin_session();
+void start_console_services() {
     start_posix_host();
     install_signal_handlers();
     const HostStreams& io = host_streams();
@@ -140,8 +129,7 @@ void start_console() {
     start_output();
 }
 
-void start_in_memory_console(const InMemoryConsole& setup) {
-    begin_session();
+void start_in_memory_services(const InMemoryConsole& setup) {
     start_in_memory_host({.input = setup.input,
                           .output = setup.output,
                           .stdin_console = setup.stdin_console,

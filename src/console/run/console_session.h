@@ -5,16 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "console/run/session.h"
+
 namespace lpda {
 
-// Each start begins a new session (session.h): the run starts from a blank
+// Each start begins a new session (session.h) of type Record, the session or
+// a record deriving from it (the dialog's): the run starts from a blank
 // console, with nothing pending or known on the way to the host.
-//
-// A real run: settles the destination from standard output, sets up the
-// terminal (raw mode, modes, scroll region) where there is one.
-void start_console();
 
-// An in-process run over the given input; output is appended to `output`.
+// An in-process run's setup: the given input; output is appended to `output`.
 // `stdout_console` renders to a terminal of `rows` x `cols` (the bytes in
 // `output` are then control sequences); otherwise output is a stream.
 struct InMemoryConsole {
@@ -34,7 +33,28 @@ struct InMemoryConsole {
     // the lines it gives, byte 3 for Ctrl-C's SIGINT).
     bool dumb_terminal = false;
 };
-void start_in_memory_console(const InMemoryConsole& setup);
+
+// The start of the console in the session just begun: start_console and
+// start_in_memory_console begin the session, then call these.
+void start_console_services();
+void start_in_memory_services(const InMemoryConsole& setup);
+
+// A real run: settles the destination from standard output, sets up the
+// terminal (raw mode, modes, scroll region) where there is one.
+template <typename Record = Session>
+Record& start_console() {
+    Record& session = begin_session<Record>();
+    start_console_services();
+    return session;
+}
+
+// An in-process run over `setup`.
+template <typename Record = Session>
+Record& start_in_memory_console(const InMemoryConsole& setup) {
+    Record& session = begin_session<Record>();
+    start_in_memory_services(setup);
+    return session;
+}
 
 // Puts back what start changed: colours, cursor shape and visibility, scroll
 // region, terminal settings. Output after it is dropped. Safe to call twice.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -29,6 +30,7 @@ struct Cell {
         std::memcpy(&w, &cell, sizeof w);
         return w;
     }
+    static Cell of_word(std::uint32_t w) { return std::bit_cast<Cell>(w); }
 };
 static_assert(sizeof(Cell) == 4);
 

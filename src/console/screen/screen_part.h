@@ -83,13 +83,10 @@ struct ScreenPart : ErrorsPart {
     // The session's output, which a batch or an operation that closes hands
     // its update to: the terminal layer's part sends it (terminal/output.cpp).
     // The outermost batch closed: the terminal is brought in step, or the
-    // stream's bytes written. A session without a terminal layer drops them.
-    virtual void send_update() {
-        transport.stream_bytes.clear();
-        transport.events.clear();
-    }
+    // stream's bytes written.
+    virtual void send_update() = 0;
     // An operation closed inside a batch: the stream's bytes so far go.
-    virtual void send_stream_bytes() {}
+    virtual void send_stream_bytes() = 0;
 };
 
 [[gnu::always_inline]] inline ScreenPart& screen_part() { return static_cast<ScreenPart&>(session_base()); }

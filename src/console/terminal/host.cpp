@@ -7,7 +7,6 @@ namespace lpda {
 
 namespace {
 
-// Between runs: output goes nowhere, input has ended.
 void write_nowhere(std::string_view) {}
 ReadResult no_input(unsigned char&, int) { return ReadResult::end_of_input; }
 bool nothing_waiting() { return false; }
@@ -19,23 +18,24 @@ void default_size(int& rows, int& cols) {
 int default_columns() { return 80; }
 bool nothing_left(int) { return true; }
 
-constexpr Host no_host{.write_terminal = write_nowhere,
-                       .write_stream = write_nowhere,
-                       .write_echo = write_nowhere,
-                       .read_byte = no_input,
-                       .byte_waiting = nothing_waiting,
-                       .discard_typeahead = nothing,
-                       .keys_one_at_a_time = nothing,
-                       .terminal_size = default_size,
-                       .echo_columns = default_columns,
-                       .wait_stream_taken = nothing_left,
-                       .write_diagnostic = write_nowhere,
-                       .end = nothing};
+}  // namespace
 
-[[gnu::always_inline]] inline const Host& current() {
-    const Host* host = terminal_part().host;
-    return host ? *host : no_host;
-}
+constexpr Host host_between_runs{.write_terminal = write_nowhere,
+                                 .write_stream = write_nowhere,
+                                 .write_echo = write_nowhere,
+                                 .read_byte = no_input,
+                                 .byte_waiting = nothing_waiting,
+                                 .discard_typeahead = nothing,
+                                 .keys_one_at_a_time = nothing,
+                                 .terminal_size = default_size,
+                                 .echo_columns = default_columns,
+                                 .wait_stream_taken = nothing_left,
+                                 .write_diagnostic = write_nowhere,
+                                 .end = nothing};
+
+namespace {
+
+[[gnu::always_inline]] inline const Host& current() { return *terminal_part().host; }
 
 }  // namespace
 
@@ -69,7 +69,7 @@ int stream_write_failure() { return terminal_part().first_stream_failure; }
 
 void end_host() {
     const Host& ending = current();
-    terminal_part().host = nullptr;
+    terminal_part().host = &host_between_runs;
     ending.end();
 }
 

@@ -73,6 +73,9 @@ struct Host {
     void (*end)();
 };
 
+// The host between runs: output goes nowhere, input has ended.
+extern const Host host_between_runs;
+
 // Makes `host` the host in use, with the streams it found.
 void use_host(const Host& host, const HostStreams& streams);  // `host` outlives the run
 const HostStreams& host_streams();

@@ -218,7 +218,7 @@ void follow_cursor(KnownTerminal& v, const Console& c) {
 // scroll changes one row. Kept where the row is kept, so that they move
 // with it.
 const RowBlanks& blanks_of_row(const Console& c, std::size_t r) {
-    std::array<RowBlanks, screen_rows>& kept = terminal_part().kept_blanks;
+    std::array<RowBlanks, screen_rows>& kept = terminal_part().kept_blanks.rows;
     const std::uint64_t version = c.cells.version(r);
     RowBlanks& b = kept[c.cells.place(r)];
     if (version != 0 && b.version == version) return b;
@@ -243,14 +243,15 @@ const RowBlanks& blanks_of_row(const Console& c, std::size_t r) {
         const Cell& cell = row[col];
         ++col;
         if (cell.ch != ' ') continue;
-        if (b.groups > 0 && cell == b.blank[b.groups - 1]) {
+        const std::uint32_t word = Cell::word(cell);
+        if (b.groups > 0 && word == b.blank[b.groups - 1]) {
             ++b.count[b.groups - 1];
             continue;
         }
-        b.blank[b.groups] = cell;
+        b.blank[b.groups] = word;
         b.count[b.groups] = 1;
         ++b.groups;
-        two_of_last = Cell::word(cell) * 0x1'0000'0001ULL;
+        two_of_last = word * 0x1'0000'0001ULL;
     }
     return b;
 }
@@ -269,7 +270,7 @@ Cell most_common_blank(const Console& c) {
     for (std::size_t r = 0; r < screen_rows; ++r) {
         const RowBlanks& row = blanks_of_row(c, r);
         for (int g = 0; g < row.groups; ++g) {
-            const Cell& blank = row.blank[g];
+            const Cell blank = Cell::of_word(row.blank[g]);
             blanks += row.count[g];
             const int total = counts[blank.fg & 31][blank.bg & 7] += row.count[g];
             if (total > best_count) {

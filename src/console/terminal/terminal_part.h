@@ -17,16 +17,28 @@ namespace lpda {
 
 // A row's blanks in reading order, as groups of equal blank cells (the
 // cells between them that are not blank do not end a group), with the
-// version of the row they were taken from.
+// version of the row they were taken from. Each group's cell is kept as its
+// word (Cell::word), and only the first `groups` are ever set.
 struct RowBlanks {
     std::uint64_t version = 0;  // 0: none taken
     int groups = 0;
-    std::array<Cell, screen_columns> blank;
+    std::array<std::uint32_t, screen_columns> blank;
     std::array<std::uint8_t, screen_columns> count;
 };
 
+// The renderer's blanks of each row, where the row is kept: taken from the
+// rows and kept only while a row keeps its version. A copy starts with none
+// taken, which is always right, since a new session, a copy of one made
+// once (run/session.h), has no row that they were taken from.
+struct KeptBlanks {
+    std::array<RowBlanks, screen_rows> rows;
+    KeptBlanks() = default;
+    KeptBlanks(const KeptBlanks&) {}
+    KeptBlanks& operator=(const KeptBlanks&) = delete;
+};
+
 struct TerminalPart : ScreenPart {
-    const Host* host = nullptr;  // none: between runs, output goes nowhere
+    const Host* host = &host_between_runs;  // the host in use
     HostStreams streams;
     int first_stream_failure = 0;   // of the stream's writes, its error number
     bool stream_is_socket = false;  // the POSIX host's stream
@@ -34,9 +46,9 @@ struct TerminalPart : ScreenPart {
     InMemoryHost in_memory;
     std::size_t input_read = 0;
     KnownTerminal known;
-    std::array<RowBlanks, screen_rows> kept_blanks;  // where the row is kept
-    std::string render_body;                         // the renderer's buffer
-    std::string update_bytes;                        // an update's bytes
+    KeptBlanks kept_blanks;
+    std::string render_body;   // the renderer's buffer
+    std::string update_bytes;  // an update's bytes
 
     // The session's output (terminal/output.cpp).
     void send_update() override;

@@ -18,12 +18,12 @@ namespace {
 
 // An in-process console: on a terminal the cells hold the screen; on a
 // stream `output` receives the bytes. Stopped at the end of the test.
-struct Session {
+struct ScreenRun {
     std::string output;
-    explicit Session(bool terminal) { start_in_memory_console(InMemoryConsole{"", &output, false, terminal}); }
-    ~Session() { stop_console(); }
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
+    explicit ScreenRun(bool terminal) { start_in_memory_console(InMemoryConsole{"", &output, false, terminal}); }
+    ~ScreenRun() { stop_console(); }
+    ScreenRun(const ScreenRun&) = delete;
+    ScreenRun& operator=(const ScreenRun&) = delete;
 };
 
 // Cells of a row not in the given colours.
@@ -37,7 +37,7 @@ int cells_not_in(int row, int fg, int bg) {
 
 // Brings the cursor (or the stream column) to `column` of the current line
 // with x's, then forgets the stream bytes written so far.
-void move_to_column(Session& session, int column) {
+void move_to_column(ScreenRun& session, int column) {
     for (int c = 1; c < column; ++c) put_char('x');
     session.output.clear();
 }
@@ -53,14 +53,14 @@ void print_frequency_line() {
 TEST(PrintZones, frequency_line_on_the_screen_and_on_a_stream) {
     const std::string line = "Frequency:" + std::string(18, ' ') + " 14 to 30 ";
     {
-        Session session(true);
+        ScreenRun session(true);
         print_frequency_line();
         EXPECT_EQ(screen_row(1), padded(line));
         EXPECT_EQ(console().row, 2);
         EXPECT_EQ(console().col, 1);
     }
     {
-        Session session(false);
+        ScreenRun session(false);
         print_frequency_line();
         EXPECT_EQ(session.output, line + "\r\n");
         EXPECT_EQ(console().stream_col, 1);
@@ -77,7 +77,7 @@ TEST(PrintZones, next_zone_goes_to_the_next_zone_start_or_to_a_new_line_from_col
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "from column " << c.from);
         {
-            Session session(true);
+            ScreenRun session(true);
             move_to_column(session, c.from);
             print_text("", Separator::next_zone);
             EXPECT_EQ(console().row, c.to == 0 ? 2 : 1);
@@ -85,7 +85,7 @@ TEST(PrintZones, next_zone_goes_to_the_next_zone_start_or_to_a_new_line_from_col
             EXPECT_EQ(screen_row(2), padded(""));
         }
         {
-            Session session(false);
+            ScreenRun session(false);
             move_to_column(session, c.from);
             print_text("", Separator::next_zone);
             EXPECT_EQ(session.output, c.to == 0 ? "\r\n" : std::string(static_cast<std::size_t>(c.to - c.from), ' '));
@@ -111,7 +111,7 @@ TEST(FitRule, an_item_that_would_end_beyond_column_80_starts_a_new_line) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "from column " << c.from << ", " << c.text.size() << " characters");
-        Session session(true);
+        ScreenRun session(true);
         move_to_column(session, c.from);
         if (c.text == " 12345 ") {
             print_number(12345, Separator::stay);
@@ -128,7 +128,7 @@ TEST(FitRule, an_item_that_would_end_beyond_column_80_starts_a_new_line) {
 }
 
 TEST(FitRule, item_longer_than_a_line_wraps_at_column_80) {
-    Session session(true);
+    ScreenRun session(true);
     print_text(std::string(85, 'y'), Separator::stay);
     EXPECT_EQ(screen_row(1), std::string(80, 'y'));
     EXPECT_EQ(screen_row(2), padded("yyyyy"));
@@ -137,7 +137,7 @@ TEST(FitRule, item_longer_than_a_line_wraps_at_column_80) {
 
 TEST(PendingWrap, full_row_ended_gives_no_empty_row_and_the_stream_gets_cr_lf) {
     {
-        Session session(true);
+        ScreenRun session(true);
         print_text(std::string(80, 'a'), Separator::end_line);
         print_text("next", Separator::end_line);
         EXPECT_EQ(screen_row(1), std::string(80, 'a'));
@@ -145,14 +145,14 @@ TEST(PendingWrap, full_row_ended_gives_no_empty_row_and_the_stream_gets_cr_lf) {
         EXPECT_EQ(console().row, 3);
     }
     {
-        Session session(false);
+        ScreenRun session(false);
         print_text(std::string(80, 'a'), Separator::end_line);
         EXPECT_EQ(session.output, std::string(80, 'a') + "\r\n");
     }
 }
 
 TEST(PendingWrap, empty_text_with_stay_changes_nothing_even_at_column_81) {
-    Session session(true);
+    ScreenRun session(true);
     print_text(std::string(80, 'a'), Separator::stay);
     ASSERT_EQ(console().col, 81);
     const ScreenRows before = console().cells;
@@ -183,14 +183,14 @@ TEST(Tabs, tab_moves_with_blanks_or_to_the_column_on_the_next_line) {
         SCOPED_TRACE(testing::Message() << "tab " << c.column << " from column " << c.from);
         const std::string blanks(static_cast<std::size_t>(c.to - (c.next_line ? 1 : c.from)), ' ');
         {
-            Session session(true);
+            ScreenRun session(true);
             move_to_column(session, c.from);
             print_tab(c.column);
             EXPECT_EQ(console().row, c.next_line ? 2 : 1);
             EXPECT_EQ(console().col, c.to);
         }
         {
-            Session session(false);
+            ScreenRun session(false);
             move_to_column(session, c.from);
             print_tab(c.column);
             EXPECT_EQ(session.output, (c.next_line ? "\r\n" : "") + blanks);
@@ -200,7 +200,7 @@ TEST(Tabs, tab_moves_with_blanks_or_to_the_column_on_the_next_line) {
 }
 
 TEST(Scrolling, new_line_on_row_24_scrolls_the_text_window_and_keeps_row_25) {
-    Session session(true);
+    ScreenRun session(true);
     console().cells[24][0].ch = 'Z';
     console().cells[24][79].ch = 'z';
     const ScreenRow row25 = console().cells[24];
@@ -230,7 +230,7 @@ TEST(Scrolling, new_line_on_row_24_scrolls_the_text_window_and_keeps_row_25) {
 }
 
 TEST(Scrolling, rows_stay_in_order_through_many_scrolls) {
-    Session session(true);
+    ScreenRun session(true);
     console().cells[24][0].ch = 'Z';
     for (int line = 1; line <= 100; ++line) print_text("line " + std::to_string(line), Separator::end_line);
     // 100 lines from row 1: the last 23 stand on rows 1..23, row 24 is the new blank one.
@@ -257,7 +257,7 @@ TEST(PutText, writes_what_put_char_writes_character_by_character) {
             std::string text;
             for (std::size_t i = 0; i < c.length; ++i) text.push_back(static_cast<char>('a' + i % 26));
             const auto run = [&](bool at_once) {
-                Session session(terminal);
+                ScreenRun session(terminal);
                 for (int r = 1; r < c.row; ++r) new_line();
                 for (int col = 1; col < c.column; ++col) put_char('.');
                 set_text_colour(3 + c.row % 8);
@@ -277,7 +277,7 @@ TEST(PutText, writes_what_put_char_writes_character_by_character) {
 }
 
 TEST(Colours, clear_screen_then_yellow_leaves_a_blank_screen_and_prints_yellow_on_black) {
-    Session session(true);
+    ScreenRun session(true);
     print_text(std::string(80, 'a'), Separator::stay);  // pending wrap, which clearing ends
     console().cells[24][3].ch = 'Z';
     clear_screen();
@@ -297,7 +297,7 @@ TEST(Colours, clear_screen_then_yellow_leaves_a_blank_screen_and_prints_yellow_o
 }
 
 TEST(Colours, colour_outside_zero_to_31_is_an_illegal_function_call_and_changes_nothing) {
-    Session session(true);
+    ScreenRun session(true);
     for (int colour : {-1, 32, 255, -32768}) {
         SCOPED_TRACE(testing::Message() << "colour " << colour);
         EXPECT_EQ(fault_of([&] { set_text_colour(colour); }), error_illegal_function_call);
@@ -312,7 +312,7 @@ TEST(Colours, colour_outside_zero_to_31_is_an_illegal_function_call_and_changes_
 }
 
 TEST(StreamOutput, clearing_and_colour_write_nothing_and_keep_the_column) {
-    Session session(false);
+    ScreenRun session(false);
     print_text("abc", Separator::stay);
     clear_screen();
     set_text_colour(14);
@@ -324,7 +324,7 @@ TEST(StreamOutput, clearing_and_colour_write_nothing_and_keep_the_column) {
 }
 
 TEST(StreamOutput, no_wrap_at_column_80_but_the_fit_rule_counts_the_stream_column) {
-    Session session(false);
+    ScreenRun session(false);
     for (int i = 0; i < 85; ++i) put_char('x');
     EXPECT_EQ(console().stream_col, 86);
     EXPECT_EQ(session.output, std::string(85, 'x'));
@@ -335,7 +335,7 @@ TEST(StreamOutput, no_wrap_at_column_80_but_the_fit_rule_counts_the_stream_colum
 }
 
 TEST(StreamOutput, each_print_operation_is_written_when_it_returns_even_inside_a_page) {
-    Session session(false);
+    ScreenRun session(false);
     SingleUpdate page;  // as the summary page opens one
     print_text("Frequency:", Separator::next_zone);
     EXPECT_EQ(session.output, "Frequency:    ");
@@ -349,7 +349,7 @@ TEST(StreamOutput, each_print_operation_is_written_when_it_returns_even_inside_a
 }
 
 TEST(TerminalOutput, a_page_is_drawn_when_its_batch_closes) {
-    Session session(true);
+    ScreenRun session(true);
     session.output.clear();
     {
         SingleUpdate page;
