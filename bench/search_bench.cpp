@@ -104,8 +104,8 @@ int main(int argc, char** argv) {
     }
     const long cores = sysconf(_SC_NPROCESSORS_ONLN);
     const int jobs = static_cast<int>(std::clamp(cores, 1L, 6L));
-    // The budget of each search: the default 600, or smaller for a quick look.
-    const int budget = argc > 1 ? std::atoi(argv[1]) : 600;
+    // The budget of each target's search: the default 1500, or smaller for a quick look.
+    const int budget = argc > 1 ? std::atoi(argv[1]) : 1500;
     std::vector<Target> targets;
     {
         Target t{"14-30 MHz, span <= 6.6 m, <= 12 elements", 14, 30, {}, Goal::swr, 1.70, 5.2, 8.5, budget};
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
     // one, the wall time against the engine's own time over the jobs.
     print_section("Design search speed (lpda-model optimise, 14-30 MHz, the first target), " + std::to_string(jobs) +
                   " jobs");
-    for (int speed_budget : {600, 100}) {
+    for (int speed_budget : {1500, 100}) {
         Target t = targets.front();
         t.evaluations = speed_budget;
         const Run run = run_target(t, jobs);

@@ -203,13 +203,14 @@ SearchResult run_search(const SearchSettings& s, const Runner& runner) {
     const std::vector<Interval> bounds = variable_bounds(sp);
 
     // The budget: a population of 30 (2 and 5 full waves on 15 and 6 cores;
-    // NSGA-II takes 32, a multiple of four), fewer for a small budget, and an
-    // eighth (at most 75) for the polish, whose evaluations come one at a time; what
-    // the generations leave goes to the polish too.
+    // NSGA-II takes 32, a multiple of four), fewer for a small budget, and a
+    // fifth for the polish: COBYLA from the best three distinct designs in
+    // turn, each with its share and what the ones before it left unused;
+    // what the generations leave goes to the polish too.
     const int wanted = s.pareto ? 32 : 30;
     const unsigned size = static_cast<unsigned>(std::min(wanted, std::max(8, (s.evaluations / 10) / 4 * 4)));
-    const std::size_t polish_starts = 1;
-    const int population_budget = s.pareto ? s.evaluations : s.evaluations - std::min(75, s.evaluations / 8);
+    const std::size_t polish_starts = 3;
+    const int population_budget = s.pareto ? s.evaluations : s.evaluations - s.evaluations / 5;
     const int generations = std::max(0, population_budget / static_cast<int>(size) - 1);
     const int polish = s.pareto ? 0 : s.evaluations - static_cast<int>(size) * (generations + 1);
 
