@@ -86,8 +86,8 @@ Run run_target(const Target& t, int jobs) {
 void speed_rows(const std::string& name, const Run& run, int jobs) {
     const SearchResult& r = run.result;
     const double ideal = run.engine_cpu / jobs;
-    print_row({name + ": wall time against the engine's CPU time / jobs", fixed(run.wall, 1) + " s",
-               fixed(ideal, 1) + " s", ideal > 0 ? run.wall / ideal : 0, "<= 1.3x",
+    print_row({name + ": wall / (engine CPU / jobs)", fixed(run.wall, 1) + " s", fixed(ideal, 1) + " s",
+               ideal > 0 ? run.wall / ideal : 0, "<= 1.3x",
                ideal > 0 && run.wall / ideal <= 1.3 ? Verdict::pass : Verdict::miss});
     print_note(fixed(static_cast<double>(r.evaluations.size()) / run.wall, 1) + " evaluations a second; " +
                std::to_string(r.engine_runs) + " designs on the engine, " + std::to_string(r.cache_hits) +
