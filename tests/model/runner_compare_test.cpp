@@ -22,11 +22,13 @@ std::string service_at(const char* pointer) {
     return text.substr(0, text.find('\n'));
 }
 
-// A search small in time: a 3-point sweep of 50 to 54 MHz, a population of
-// eight and four polish steps, each polish step a batch of its own.
+// A search small in time: an 8-point sweep of 50 to 54 MHz, a population of
+// eight and four polish steps, each polish step a batch of its own. Eight
+// points are two decks of four where the jobs are more than one, one deck
+// with one job: the split differs between the runs as well.
 std::vector<std::string> search_args(const std::string& csv, const std::vector<std::string>& runner) {
     std::vector<std::string> a = {"optimise", "--low",         "50", "--high", "54",          "--points",
-                                  "3",        "--evaluations", "12", "--seed", "3",           "--csv",
+                                  "8",        "--evaluations", "12", "--seed", "3",           "--csv",
                                   csv,        "--max-boom",    "2m", "--vary", "tau,sigma,r0"};
     a.insert(a.end(), runner.begin(), runner.end());
     return a;
