@@ -62,6 +62,39 @@ SearchSettings settings_for(const Target& t, int jobs) {
     return s;
 }
 
+// A search as lpda-model optimise runs it here, timed.
+struct Run {
+    SearchResult result;
+    double wall = 0;
+    double engine_cpu = 0;  // the engine processes' own CPU time
+};
+
+Run run_target(const Target& t, int jobs) {
+    const SearchSettings s = settings_for(t, jobs);
+    const double cpu_before = children_cpu();
+    const auto start = std::chrono::steady_clock::now();
+    Run run;
+    run.result = run_search(s, local_runner(jobs, false));
+    run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.engine_cpu = children_cpu() - cpu_before;
+    return run;
+}
+
+// The wall time against the engine's CPU time over the jobs (what the
+// engine alone would take on the jobs kept busy), side by side with the
+// evaluations a second, the cache's hits and the engine's share.
+void speed_rows(const std::string& name, const Run& run, int jobs) {
+    const SearchResult& r = run.result;
+    const double ideal = run.engine_cpu / jobs;
+    print_row({name + ": wall / (engine CPU / jobs)", fixed(run.wall, 1) + " s", fixed(ideal, 1) + " s",
+               ideal > 0 ? run.wall / ideal : 0, "<= 1.3x",
+               ideal > 0 && run.wall / ideal <= 1.3 ? Verdict::pass : Verdict::miss});
+    print_note(fixed(static_cast<double>(r.evaluations.size()) / run.wall, 1) + " evaluations a second; " +
+               std::to_string(r.engine_runs) + " designs on the engine, " + std::to_string(r.cache_hits) +
+               " cache hits; the engine's share of the wall time " + fixed(100 * r.engine_seconds / run.wall, 0) +
+               " %; the engine's CPU time " + fixed(run.engine_cpu, 1) + " s");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,8 +104,8 @@ int main(int argc, char** argv) {
     }
     const long cores = sysconf(_SC_NPROCESSORS_ONLN);
     const int jobs = static_cast<int>(std::clamp(cores, 1L, 6L));
-    // The budget of each search: the default 600, or smaller for a quick look.
-    const int budget = argc > 1 ? std::atoi(argv[1]) : 600;
+    // The budget of each target's search: the default 1500, or smaller for a quick look.
+    const int budget = argc > 1 ? std::atoi(argv[1]) : 1500;
     std::vector<Target> targets;
     {
         Target t{"14-30 MHz, span <= 6.6 m, <= 12 elements", 14, 30, {}, Goal::swr, 1.70, 5.2, 8.5, budget};
@@ -103,19 +136,26 @@ int main(int argc, char** argv) {
         t.tau = {0.8, 0.93};
         targets.push_back(t);
     }
+    // The speed first: the first target at the default budget and a small
+    // one, the wall time against the engine's own time over the jobs.
+    print_section("Design search speed (lpda-model optimise, 14-30 MHz, the first target), " + std::to_string(jobs) +
+                  " jobs");
+    for (int speed_budget : {1500, 100}) {
+        Target t = targets.front();
+        t.evaluations = speed_budget;
+        const Run run = run_target(t, jobs);
+        speed_rows(std::to_string(speed_budget) + " evaluations", run, jobs);
+    }
     print_section("Design search (lpda-model optimise), " + std::to_string(budget) + " evaluations each, " +
                   std::to_string(jobs) + " jobs");
     for (const Target& t : targets) {
-        const SearchSettings s = settings_for(t, jobs);
-        const double cpu_before = children_cpu();
-        const auto start = std::chrono::steady_clock::now();
-        const SearchResult r = run_search(s, local_runner(jobs, false));
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const double engine_cpu = children_cpu() - cpu_before;
+        const Run run = run_target(t, jobs);
+        const SearchResult& r = run.result;
         if (r.checked.empty()) {
             print_row({t.name, "no design modelled", "-", 0, "", Verdict::miss});
             continue;
         }
+        const SearchSettings s = settings_for(t, jobs);
         const DenseCheck& shown = r.checked[r.best ? *r.best : r.closest];
         const Figures& f = shown.figures;
         const bool reached = r.best && f.worst_swr <= t.swr_at_most &&
@@ -130,14 +170,7 @@ int main(int argc, char** argv) {
                        fixed(r.formula.figures.least_gain_dbi, 2) + " / " + fixed(r.formula.figures.least_fb_db, 2),
                    0, target, reached ? Verdict::pass : Verdict::miss});
         print_note("best: lpda-model analyse " + analyse_options(s, shown.candidate));
-        const double ideal = engine_cpu / jobs;
-        print_row({"  wall time against the engine's CPU time / jobs", fixed(wall, 1) + " s", fixed(ideal, 1) + " s",
-                   ideal > 0 ? wall / ideal : 0, "<= 1.3x",
-                   ideal > 0 && wall / ideal <= 1.3 ? Verdict::pass : Verdict::miss});
-        print_note(fixed(static_cast<double>(r.evaluations.size()) / wall, 1) + " evaluations a second; " +
-                   std::to_string(r.engine_runs) + " engine runs, " + std::to_string(r.cache_hits) +
-                   " cache hits; the engine's share of the wall time " + fixed(100 * r.engine_seconds / wall, 0) +
-                   " %");
+        speed_rows("  this search", run, jobs);
     }
     return 0;
 }

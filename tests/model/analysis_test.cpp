@@ -139,6 +139,7 @@ TEST(Analysis, a_batch_through_a_runner_gives_each_model_its_own_analysis) {
     for (int decks : {1, 5}) {
         BatchOptions o;
         o.decks_per_model = decks;
+        o.average_gain = decks == 5;
         const std::vector<Analysis> batch = analyse_batch(models, local_runner(4, false), 200, o);
         ASSERT_EQ(batch.size(), models.size());
         for (std::size_t k = 0; k < models.size(); ++k) {
@@ -155,11 +156,12 @@ TEST(Analysis, a_batch_through_a_runner_gives_each_model_its_own_analysis) {
             }
             EXPECT_EQ(got.engine_frequencies, own.engine_frequencies);
             EXPECT_EQ(got.crossed_lines, own.crossed_lines);
-            // The full sphere is not run in a batch, so its check is not made.
-            auto verdicts = [](const Analysis& a) {
+            // The full sphere is run in a batch only when asked; without it
+            // its check cannot be the same.
+            auto verdicts = [&](const Analysis& a) {
                 std::vector<std::string> out;
                 for (const Check& c : a.checks)
-                    if (c.name != "average gain")
+                    if (o.average_gain || c.name != "average gain")
                         out.push_back(std::string(level_name(c.level)) + " " + c.name + ": " + c.text);
                 return out;
             };

@@ -52,6 +52,11 @@ std::vector<Analysis> analyse_batch(const std::vector<NecModel>& models, const R
         for (int i = 0; i < m.points; ++i) mhz.push_back(m.f_low + i * m.step);
         for (const std::vector<int>& idx : plan.indices)
             tasks.push_back({frequencies_deck(m, plan.structure, mhz, idx), static_cast<int>(idx.size())});
+        if (o.average_gain && !m.ground) {
+            plan.average_deck = static_cast<int>(plan.indices.size());
+            plan.indices.emplace_back();
+            tasks.push_back({plan.structure + deck_average_gain(plan.centre_mhz) + "EN\n", 1});
+        }
     }
     std::vector<std::string> outputs = runner(tasks);
     std::vector<Analysis> analyses;

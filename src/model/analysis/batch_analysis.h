@@ -19,10 +19,15 @@ struct BatchOptions {
     // engine shares nothing between frequencies, so the figures are the same
     // however they are split.
     int decks_per_model = 1;
+    // A deck more for each model in free space: the full sphere at the
+    // band's centre, whose average gain the checks test, as a lone
+    // analysis has it.
+    bool average_gain = false;
 };
 
 // The analyses of the models, in their order: the table (refined unless
-// told not to) and the checks; no convergence run and no patterns. Throws
+// told not to) and the checks; no convergence run and no patterns, and the
+// average gain only when asked. Throws
 // what the runner throws, and BadEngineOutput for an output that lacks what
 // its deck asked for.
 std::vector<Analysis> analyse_batch(const std::vector<NecModel>& models, const Runner& runner, double swr_ref,

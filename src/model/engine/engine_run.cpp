@@ -264,14 +264,20 @@ DeckSize deck_size(const std::string& deck) {
 
 }  // namespace
 
-EngineLimits engine_limits(const std::string& deck) {
+double engine_seconds_estimate(const std::string& deck) {
     const DeckSize d = deck_size(deck);
     const double n = d.segments;
     // nec2c on one core takes about 0.7 s per frequency for 850 segments,
     // its matrix solution growing with the cube of the segments; a pattern
-    // point costs a pass over every segment. Ten times that, and half a
-    // minute for a loaded or slow machine.
-    const double seconds = d.frequencies * (1.2e-9 * n * n * n + 1e-7 * n * n) + 1e-6 * n * d.pattern_points;
+    // point costs a pass over every segment.
+    return d.frequencies * (1.2e-9 * n * n * n + 1e-7 * n * n) + 1e-6 * n * d.pattern_points;
+}
+
+EngineLimits engine_limits(const std::string& deck) {
+    const DeckSize d = deck_size(deck);
+    const double n = d.segments;
+    // Ten times the estimate, and half a minute for a loaded or slow machine.
+    const double seconds = engine_seconds_estimate(deck);
     EngineLimits limits;
     limits.timeout_seconds = timeout_override > 0 ? timeout_override : 30 + 10 * seconds;
     // The output echoes the segments once and prints per frequency the

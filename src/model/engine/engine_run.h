@@ -67,6 +67,10 @@ struct EngineLimits {
 };
 EngineLimits engine_limits(const std::string& deck);
 
+// About how long one core takes for the deck, in seconds: good for ordering
+// decks by their cost, not for a deadline.
+double engine_seconds_estimate(const std::string& deck);
+
 // A timeout for every run from here on instead of the scaled one (the
 // command line's --engine-timeout); 0 puts the scaled one back.
 void set_engine_timeout(double seconds);

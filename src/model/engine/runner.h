@@ -22,4 +22,10 @@ using Runner = std::function<std::vector<std::string>(const std::vector<EngineTa
 // Engine processes on this machine, at most `jobs` at once.
 Runner local_runner(int jobs, bool progress);
 
+// The same runner, handed each batch with its costliest decks first (by
+// engine_seconds_estimate, ties in the batch's order), so that the last
+// decks to start are short ones and no engine is left running alone at the
+// end of a batch; the outputs still come back in the batch's order.
+Runner costliest_first(Runner inner);
+
 }  // namespace lpda::model

@@ -146,9 +146,9 @@ double polish_constraint(const std::vector<double>& u, std::vector<double>&, voi
 
 }  // namespace
 
-void local_polish(const std::vector<Interval>& bounds, const std::vector<double>& x0, unsigned constraints,
-                  int evaluations, const BatchFitness& fitness) {
-    if (evaluations <= 0 || bounds.empty()) return;
+int local_polish(const std::vector<Interval>& bounds, const std::vector<double>& x0, unsigned constraints,
+                 int evaluations, const BatchFitness& fitness) {
+    if (evaluations <= 0 || bounds.empty()) return 0;
     const std::size_t n = bounds.size();
     // On the unit cube, so that one step means alike in every variable.
     Polish polish;
@@ -174,6 +174,7 @@ void local_polish(const std::vector<Interval>& bounds, const std::vector<double>
     } catch (const nlopt::forced_stop&) {
     } catch (const nlopt::roundoff_limited&) {}
     if (polish.error) std::rethrow_exception(polish.error);
+    return evaluations - polish.left;
 }
 
 }  // namespace lpda::model

@@ -31,8 +31,8 @@ std::vector<double> population_search(const PopulationSearch& p, const BatchFitn
                                       const std::function<void(int)>& generation_done);
 
 // COBYLA from x0 within the bounds, at most `evaluations` fitness calls,
-// each of one vector.
-void local_polish(const std::vector<Interval>& bounds, const std::vector<double>& x0, unsigned constraints,
-                  int evaluations, const BatchFitness& fitness);
+// each of one vector. Returns how many it made.
+int local_polish(const std::vector<Interval>& bounds, const std::vector<double>& x0, unsigned constraints,
+                 int evaluations, const BatchFitness& fitness);
 
 }  // namespace lpda::model

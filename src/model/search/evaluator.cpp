@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "model/analysis/batch_analysis.h"
 #include "model/analysis/checks.h"
 #include "model/array/cutlist.h"
 #include "model/search/candidate.h"
@@ -44,18 +45,18 @@ std::string swr_ref_text(double swr_ref) {
     return t;
 }
 
-// One deck with every frequency of the sweep, and the plan that reads it.
-SweepPlan one_deck_plan(const NecModel& m) {
-    SweepPlan plan;
-    plan.structure = deck_structure(m);
-    plan.indices.emplace_back();
-    for (int i = 0; i < m.points; ++i) plan.indices.back().push_back(i);
-    plan.centre_mhz = (m.f_low + m.f_high) / 2;
-    return plan;
-}
-
-std::string one_deck(const NecModel& m, const SweepPlan& plan) {
-    return plan.structure + deck_sweep(m, m.points, m.f_low, m.step) + "EN\n";
+// How many decks each of a batch's models is split into: a lone model (a
+// polish step, a dense check) over every job, its frequencies costing
+// alike; a batch of many in a few decks each, so that the costliest-first
+// order has small decks left to fill the jobs at its end. No deck of fewer
+// than four frequencies, where the engine's start would count.
+int decks_for(const std::vector<NecModel>& models, int jobs) {
+    if (models.empty()) return 1;
+    const int n = static_cast<int>(models.size());
+    int points = models.front().points;
+    for (const NecModel& m : models) points = std::min(points, m.points);
+    const int wanted = n == 1 ? jobs : (8 * jobs + n - 1) / n;
+    return std::max(1, std::min(wanted, points / 4));
 }
 
 }  // namespace
@@ -146,14 +147,9 @@ Evaluator::Evaluator(const SearchSettings& s, const Runner& runner, StateFolder&
 
 std::vector<Figures> Evaluator::evaluate(const std::vector<Candidate>& batch, const std::string& stage) {
     std::vector<Figures> out(batch.size());
-    std::vector<EngineTask> tasks;
-    struct Pending {
-        std::size_t index;
-        NecModel model;
-        SweepPlan plan;
-        std::string hash;
-    };
-    std::vector<Pending> pending;
+    std::vector<NecModel> models;
+    std::vector<std::string> hashes;  // of each model in `models`
+    std::vector<std::size_t> model_of(batch.size(), batch.size());
     for (std::size_t k = 0; k < batch.size(); ++k) {
         BuiltCandidate b = build_candidate(s_, batch[k], s_.space.model.points);
         out[k] = b.figures;
@@ -164,9 +160,8 @@ std::vector<Figures> Evaluator::evaluate(const std::vector<Candidate>& batch, co
             out[k].why = "over the span or element limit";
             continue;
         }
-        const SweepPlan plan = one_deck_plan(*b.model);
-        std::string deck = one_deck(*b.model, plan);
-        const std::string hash = text_hash(deck + swr_ref_text(s_.swr_ref));
+        // Kept by the model's own deck, however the engine's decks split it.
+        const std::string hash = text_hash("plain\n" + nec_deck(*b.model) + swr_ref_text(s_.swr_ref));
         if (const std::optional<std::string> held = state_.load("evaluations", hash)) {
             if (const std::optional<Figures> f = figures_of(*held)) {
                 out[k] = *f;
@@ -174,34 +169,37 @@ std::vector<Figures> Evaluator::evaluate(const std::vector<Candidate>& batch, co
                 continue;
             }
         }
-        // The same deck twice in one batch runs once.
-        bool twin = false;
-        for (const Pending& p : pending) twin = twin || p.hash == hash;
-        if (!twin) tasks.push_back(EngineTask{std::move(deck), b.model->points});
-        pending.push_back(Pending{k, std::move(*b.model), plan, hash});
-    }
-    if (!tasks.empty()) {
-        const auto start = std::chrono::steady_clock::now();
-        const std::vector<std::string> outputs = runner_(tasks);
-        engine_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        engine_runs += static_cast<int>(tasks.size());
-        std::size_t next = 0;
-        std::vector<std::pair<std::string, Figures>> done;
-        for (const Pending& p : pending) {
-            const auto same = std::find_if(done.begin(), done.end(), [&](const auto& d) { return d.first == p.hash; });
-            if (same != done.end()) {
-                out[p.index] = same->second;
-                continue;
-            }
-            const Analysis a =
-                analyse_outputs(p.model, p.plan, std::vector<std::string>{outputs.at(next++)}, s_.swr_ref);
-            out[p.index] = analysis_figures(p.model, a);
-            state_.store("evaluations", p.hash, figures_text(out[p.index]));
-            done.emplace_back(p.hash, out[p.index]);
+        // The same design twice in one batch runs once.
+        const auto twin = std::find(hashes.begin(), hashes.end(), hash);
+        model_of[k] = static_cast<std::size_t>(twin - hashes.begin());
+        if (twin == hashes.end()) {
+            hashes.push_back(hash);
+            models.push_back(std::move(*b.model));
         }
+    }
+    if (!models.empty()) {
+        BatchOptions o;
+        o.refine = false;
+        o.decks_per_model = decks_for(models, s_.jobs);
+        const std::vector<Analysis> analyses = timed_batch(models, o);
+        engine_runs += static_cast<int>(models.size());
+        std::vector<Figures> figures;
+        for (std::size_t j = 0; j < models.size(); ++j) {
+            figures.push_back(analysis_figures(models[j], analyses[j]));
+            state_.store("evaluations", hashes[j], figures_text(figures.back()));
+        }
+        for (std::size_t k = 0; k < batch.size(); ++k)
+            if (model_of[k] < models.size()) out[k] = figures[model_of[k]];
     }
     for (std::size_t k = 0; k < batch.size(); ++k) evaluations.push_back(Evaluation{batch[k], out[k], stage});
     return out;
+}
+
+std::vector<Analysis> Evaluator::timed_batch(const std::vector<NecModel>& models, const BatchOptions& o) {
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<Analysis> analyses = analyse_batch(models, runner_, s_.swr_ref, o);
+    engine_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return analyses;
 }
 
 Analysis Evaluator::dense_analysis(const NecModel& m) {
@@ -213,22 +211,46 @@ Analysis Evaluator::dense_analysis(const NecModel& m) {
     return a;
 }
 
-Figures Evaluator::dense(const Candidate& c) {
-    BuiltCandidate b = build_candidate(s_, c, s_.space.model.points);
-    if (!b.model) return b.figures;
-    const std::string hash = text_hash("dense\n" + nec_deck(*b.model) + swr_ref_text(s_.swr_ref));
-    if (const std::optional<std::string> held = state_.load("dense", hash))
-        if (const std::optional<Figures> f = figures_of(*held)) return *f;
-    AnalysisOptions o;
-    o.convergence = false;
-    o.patterns = false;
-    const auto start = std::chrono::steady_clock::now();
-    const Analysis a = run_analysis(*b.model, s_.jobs, s_.swr_ref, false, o);
-    engine_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ++engine_runs;
-    const Figures f = analysis_figures(*b.model, a);
-    state_.store("dense", hash, figures_text(f));
-    return f;
+std::vector<Figures> Evaluator::dense(const std::vector<Candidate>& few) {
+    std::vector<Figures> out(few.size());
+    std::vector<NecModel> models;
+    std::vector<std::string> hashes;
+    std::vector<std::size_t> model_of(few.size(), few.size());
+    for (std::size_t k = 0; k < few.size(); ++k) {
+        BuiltCandidate b = build_candidate(s_, few[k], s_.space.model.points);
+        out[k] = b.figures;
+        if (!b.model) continue;
+        const std::string hash = text_hash("dense\n" + nec_deck(*b.model) + swr_ref_text(s_.swr_ref));
+        if (const std::optional<std::string> held = state_.load("dense", hash)) {
+            if (const std::optional<Figures> f = figures_of(*held)) {
+                out[k] = *f;
+                continue;
+            }
+        }
+        const auto twin = std::find(hashes.begin(), hashes.end(), hash);
+        model_of[k] = static_cast<std::size_t>(twin - hashes.begin());
+        if (twin == hashes.end()) {
+            hashes.push_back(hash);
+            models.push_back(std::move(*b.model));
+        }
+    }
+    if (models.empty()) return out;
+    // The refined sweep and the full sphere's average gain, as the analysis
+    // that the report's reproduce line runs.
+    BatchOptions o;
+    o.refine = true;
+    o.average_gain = true;
+    o.decks_per_model = decks_for(models, s_.jobs);
+    const std::vector<Analysis> analyses = timed_batch(models, o);
+    engine_runs += static_cast<int>(models.size());
+    std::vector<Figures> figures;
+    for (std::size_t j = 0; j < models.size(); ++j) {
+        figures.push_back(analysis_figures(models[j], analyses[j]));
+        state_.store("dense", hashes[j], figures_text(figures.back()));
+    }
+    for (std::size_t k = 0; k < few.size(); ++k)
+        if (model_of[k] < models.size()) out[k] = figures[model_of[k]];
+    return out;
 }
 
 }  // namespace lpda::model

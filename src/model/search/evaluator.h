@@ -1,7 +1,8 @@
 // The evaluation of candidates: each one's array modelled over the
-// operating band, one deck per candidate with all its frequencies, a batch
-// of them handed to the runner at once, the outputs judged by the analysis's
-// own checks; every result kept by the hash of its deck.
+// operating band, a batch of them handed to the runner at once (each one's
+// frequencies over as many decks as keep the jobs busy), the outputs judged
+// by the analysis's own checks; every result kept by the hash of the
+// model's own deck.
 #pragma once
 
 #include <optional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "model/analysis/analysis.h"
+#include "model/analysis/batch_analysis.h"
 #include "model/search/search.h"
 #include "model/state/state_folder.h"
 
@@ -40,8 +42,9 @@ class Evaluator {
     // those not cached, as one batch. Each is recorded as an evaluation.
     std::vector<Figures> evaluate(const std::vector<Candidate>& batch, const std::string& stage);
 
-    // The dense check of a candidate (cached).
-    Figures dense(const Candidate& c);
+    // The dense checks of candidates, their figures in the same order: the
+    // refined sweep, through the runner as one batch, for those not cached.
+    std::vector<Figures> dense(const std::vector<Candidate>& few);
 
     // The dense analysis itself, with its patterns (for the page).
     Analysis dense_analysis(const NecModel& m);
@@ -52,6 +55,8 @@ class Evaluator {
     double engine_seconds = 0;
 
   private:
+    std::vector<Analysis> timed_batch(const std::vector<NecModel>& models, const BatchOptions& o);
+
     const SearchSettings& s_;
     const Runner& runner_;
     StateFolder& state_;

@@ -85,6 +85,21 @@ bool same_candidate(const Candidate& a, const Candidate& b) {
            a.r0 == b.r0 && a.stub_mm == b.stub_mm;
 }
 
+// A candidate's variables, back from its rounded text.
+std::vector<double> variables_of(const SearchSpace& sp, const Candidate& c) {
+    std::vector<double> x;
+    for (Parameter q : sp.vary) {
+        if (q == Parameter::band) {
+            x.push_back(std::stod(c.design_low));
+            x.push_back(std::stod(c.design_high));
+        } else if (q == Parameter::tau) x.push_back(std::stod(c.tau));
+        else if (q == Parameter::sigma) x.push_back(std::stod(c.sigma));
+        else if (q == Parameter::r0) x.push_back(std::stod(c.r0));
+        else x.push_back(std::stod(c.stub_mm));
+    }
+    return x;
+}
+
 }  // namespace
 
 bool meets_limits(const SearchSettings& s, const Figures& f) { return f.modelled && limit_violation(s, f) <= 0; }
@@ -181,29 +196,43 @@ SearchResult run_search(const SearchSettings& s, const Runner& runner) {
     const auto start = std::chrono::steady_clock::now();
     check_settings(s);
     StateFolder state = open_state(s);
-    Evaluator ev(s, runner, state);
+    const Runner ordered = costliest_first(runner);
+    Evaluator ev(s, ordered, state);
     SearchResult r;
     const SearchSpace& sp = s.space;
     const std::vector<Interval> bounds = variable_bounds(sp);
 
     // The budget: a population of 30 (2 and 5 full waves on 15 and 6 cores;
-    // NSGA-II takes 32, a multiple of four), fewer for a small budget, and an
-    // eighth (at most 75) for the polish, whose evaluations come one at a time; what
-    // the generations leave goes to the polish too.
+    // NSGA-II takes 32, a multiple of four), fewer for a small budget, and a
+    // fifth for the polish: COBYLA from the best three distinct designs in
+    // turn, each with its share and what the ones before it left unused;
+    // what the generations leave goes to the polish too.
     const int wanted = s.pareto ? 32 : 30;
     const unsigned size = static_cast<unsigned>(std::min(wanted, std::max(8, (s.evaluations / 10) / 4 * 4)));
-    const int population_budget = s.pareto ? s.evaluations : s.evaluations - std::min(75, s.evaluations / 8);
+    const std::size_t polish_starts = 3;
+    const int population_budget = s.pareto ? s.evaluations : s.evaluations - s.evaluations / 5;
     const int generations = std::max(0, population_budget / static_cast<int>(size) - 1);
     const int polish = s.pareto ? 0 : s.evaluations - static_cast<int>(size) * (generations + 1);
 
     std::string stage = "0";
     bool polishing = false;
     std::optional<std::size_t> best_seen;  // into ev.evaluations
+    // The dense checks are listed as the search finds them and run at its
+    // end as one batch: they never steer the search, and together they keep
+    // the runner's jobs busy through the refinement's small rounds.
     auto dense_check = [&](const Candidate& c) -> std::size_t {
         for (std::size_t k = 0; k < r.checked.size(); ++k)
             if (same_candidate(r.checked[k].candidate, c)) return k;
-        r.checked.push_back(DenseCheck{c, ev.dense(c)});
+        r.checked.push_back(DenseCheck{c, Figures{}});
         return r.checked.size() - 1;
+    };
+    auto run_dense_checks = [&]() {
+        std::vector<Candidate> few;
+        for (const DenseCheck& d : r.checked) few.push_back(d.candidate);
+        few.push_back(formula_candidate(sp));
+        const std::vector<Figures> figures = ev.dense(few);
+        for (std::size_t k = 0; k < r.checked.size(); ++k) r.checked[k].figures = figures[k];
+        r.formula = DenseCheck{few.back(), figures.back()};
     };
     auto better = [&](const Figures& a, const Figures& b) {
         const bool ma = meets_limits(s, a), mb = meets_limits(s, b);
@@ -211,7 +240,7 @@ SearchResult run_search(const SearchSettings& s, const Runner& runner) {
         if (!ma) return limit_violation(s, a) < limit_violation(s, b);
         return goal_value(s, a) < goal_value(s, b);
     };
-    // A new best of the search is checked densely at once.
+    // A new best of the search is checked densely.
     auto note_best = [&]() {
         for (std::size_t k = best_seen ? *best_seen + 1 : 0; k < ev.evaluations.size(); ++k)
             if (!best_seen || better(ev.evaluations[k].figures, ev.evaluations[*best_seen].figures)) best_seen = k;
@@ -268,24 +297,33 @@ SearchResult run_search(const SearchSettings& s, const Runner& runner) {
     if (polish > 0 && best_seen) {
         stage = "polish";
         polishing = true;
-        std::vector<double> x0;
-        // The best's variables, back from its rounded text.
-        const Candidate& c = ev.evaluations[*best_seen].candidate;
-        for (Parameter q : sp.vary) {
-            if (q == Parameter::band) {
-                x0.push_back(std::stod(c.design_low));
-                x0.push_back(std::stod(c.design_high));
-            } else if (q == Parameter::tau) x0.push_back(std::stod(c.tau));
-            else if (q == Parameter::sigma) x0.push_back(std::stod(c.sigma));
-            else if (q == Parameter::r0) x0.push_back(std::stod(c.r0));
-            else x0.push_back(std::stod(c.stub_mm));
+        // COBYLA from the best few distinct designs of the population, each
+        // with its share of the polish's budget and what the ones before it
+        // left.
+        std::vector<std::size_t> order(ev.evaluations.size());
+        for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return better(ev.evaluations[a].figures, ev.evaluations[b].figures);
+        });
+        std::vector<Candidate> starts;
+        for (std::size_t k : order) {
+            if (starts.size() >= polish_starts) break;
+            const Evaluation& e = ev.evaluations[k];
+            if (!e.figures.modelled) continue;
+            bool seen = false;
+            for (const Candidate& c : starts) seen = seen || same_candidate(c, e.candidate);
+            if (!seen) starts.push_back(e.candidate);
         }
-        local_polish(bounds, x0, static_cast<unsigned>(constraint_count(s)), polish,
-                     [&](const std::vector<std::vector<double>>& xs) {
-                         auto out = fitness(xs);
-                         note_best();
-                         return out;
-                     });
+        int left = polish;
+        for (std::size_t k = 0; k < starts.size() && left > 0; ++k) {
+            const int share = k + 1 == starts.size() ? left : left / static_cast<int>(starts.size() - k);
+            left -= local_polish(bounds, variables_of(sp, starts[k]), static_cast<unsigned>(constraint_count(s)), share,
+                                 [&](const std::vector<std::vector<double>>& xs) {
+                                     auto out = fitness(xs);
+                                     note_best();
+                                     return out;
+                                 });
+        }
         progress("polish");
     }
 
@@ -305,10 +343,10 @@ SearchResult run_search(const SearchSettings& s, const Runner& runner) {
         if (!seen) few.push_back(e.candidate);
     }
     for (const Candidate& c : few) dense_check(c);
+    std::vector<std::size_t> front;
     if (s.pareto) {
         // The front of the search's designs that meet the limits, checked
         // densely, and kept where the dense figures still are on it.
-        std::vector<std::size_t> front;
         for (std::size_t k = 0; k < ev.evaluations.size(); ++k) {
             const Figures& f = ev.evaluations[k].figures;
             if (!meets_limits(s, f)) continue;
@@ -319,6 +357,9 @@ SearchResult run_search(const SearchSettings& s, const Runner& runner) {
         }
         std::sort(front.begin(), front.end());
         front.erase(std::unique(front.begin(), front.end()), front.end());
+    }
+    run_dense_checks();
+    if (s.pareto) {
         for (std::size_t k : front) {
             const Figures& f = r.checked[k].figures;
             if (!meets_limits(s, f)) continue;
@@ -337,7 +378,6 @@ SearchResult run_search(const SearchSettings& s, const Runner& runner) {
         if (meets_limits(s, f) && (!r.best || goal_value(s, f) < goal_value(s, r.checked[*r.best].figures))) r.best = k;
         if (better(f, r.checked[r.closest].figures)) r.closest = k;
     }
-    r.formula = DenseCheck{formula_candidate(sp), ev.dense(formula_candidate(sp))};
     r.evaluations = std::move(ev.evaluations);
     r.engine_runs = ev.engine_runs;
     r.cache_hits = ev.cache_hits;
