@@ -32,10 +32,13 @@ CLI::App* add_tolerance_command(CLI::App& app, ToleranceOptions& o) {
     add_feeder_options(sub, o.feeder);
     add_model_options(sub, o.model);
     const char* errors = "Errors (each the half-width of a uniform error, drawn per element and trial)";
-    add_length(sub, "--length-error", o.length_error, "each element's length")->group(errors);
-    add_length(sub, "--position-error", o.position_error, "each element's place along the boom")->group(errors);
-    add_length(sub, "--diameter-error", o.diameter_error, "each element's diameter")->group(errors);
+    add_length(sub, "--length-error", o.length_error, "each element's length")->type_name("LEN")->group(errors);
+    add_length(sub, "--position-error", o.position_error, "each element's place along the boom")
+        ->type_name("LEN")
+        ->group(errors);
+    add_length(sub, "--diameter-error", o.diameter_error, "each element's diameter")->type_name("LEN")->group(errors);
     add_length(sub, "--spacing-error", o.spacing_error, "the feeder wires' spacing, each line between elements")
+        ->type_name("LEN")
         ->group(errors);
     const char* run = "Trials";
     sub->add_option("--trials", o.trials, "trials (default 100)")

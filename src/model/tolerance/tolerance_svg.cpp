@@ -34,10 +34,10 @@ std::string swr_panel(const NecModel& m, const ToleranceSettings& s, const Toler
         return pts;
     };
     for (const TrialFigures& t : r.trials)
-        out += polyline(curve(t), "class=\"trial\" fill=\"none\" stroke=\"" + std::string(trial_colour) +
+        out += polyline(curve(t), "class=\"trial\" stroke=\"" + std::string(trial_colour) +
                                       "\" stroke-width=\"0.8\" opacity=\"0.5\"");
-    out += polyline(curve(r.nominal), "class=\"nominal\" fill=\"none\" stroke=\"" + std::string(nominal_colour) +
-                                          "\" stroke-width=\"2.2\"");
+    out += polyline(curve(r.nominal),
+                    "class=\"nominal\" stroke=\"" + std::string(nominal_colour) + "\" stroke-width=\"2.2\"");
     out += spans(box.x + 8, box.y + 16,
                  span("nominal", nominal_colour, "font-weight=\"bold\"") + span("  trials", trial_colour),
                  "font-size=\"12\" font-family=\"sans-serif\"");
@@ -77,7 +77,8 @@ std::string histogram(const std::string& title, const std::vector<double>& value
     out += text(box.right(), box.bottom() + 14, fig(hi, decimals), axis + " text-anchor=\"end\"");
     out += text(box.x + box.w / 2, box.bottom() + 14, "nominal " + fig(nominal, decimals),
                 axis + " text-anchor=\"middle\" fill=\"" + std::string(nominal_colour) + "\"");
-    out += text(box.x + 4, box.y + 14, "most " + std::to_string(most) + " in a bin", axis);
+    out += text(box.right(), box.y - 8, "at most " + std::to_string(most) + " trials a bar",
+                axis + " text-anchor=\"end\"");
     return out;
 }
 
