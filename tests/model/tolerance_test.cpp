@@ -44,6 +44,23 @@ std::string counting_engine(const test::Folder& f) {
     return path;
 }
 
+// The tags of an SVG page that name an attribute twice (which no XML
+// reader takes).
+std::vector<std::string> tags_with_an_attribute_twice(const std::string& svg) {
+    std::vector<std::string> bad;
+    for (std::size_t open = svg.find('<'); open != std::string::npos; open = svg.find('<', open + 1)) {
+        const std::string tag = svg.substr(open, svg.find('>', open) - open);
+        std::vector<std::string> names;
+        for (std::size_t eq = tag.find("=\""); eq != std::string::npos; eq = tag.find("=\"", tag.find('"', eq + 2))) {
+            const std::size_t start = tag.rfind(' ', eq) + 1;
+            names.push_back(tag.substr(start, eq - start));
+        }
+        std::sort(names.begin(), names.end());
+        if (std::adjacent_find(names.begin(), names.end()) != names.end()) bad.push_back(tag.substr(0, 60));
+    }
+    return bad;
+}
+
 std::size_t lines_in(const std::string& text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
@@ -205,6 +222,7 @@ TEST(Tolerance, the_same_seed_gives_the_same_report_and_csv_whatever_the_jobs) {
          at = svg.find("class=\"trial\"", at + 1))
         ++curves;
     EXPECT_EQ(curves, 8u);
+    EXPECT_EQ(tags_with_an_attribute_twice(svg), std::vector<std::string>{});
     EXPECT_NE(svg.find("least F/B, dB"), std::string::npos);
     // Another seed draws other errors.
     const test::Result c = test::run_model(run_args({"--seed", "2", "--csv", f.path + "/c.csv"}));
