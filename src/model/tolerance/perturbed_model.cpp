@@ -110,4 +110,12 @@ NecModel perturbed_model(const NecModel& nominal, const ToleranceErrors& e, cons
     return m;
 }
 
+std::vector<NecModel> trial_models(const NecModel& nominal, const ToleranceErrors& e, int trials, std::uint64_t seed) {
+    std::vector<NecModel> models;
+    for (const TrialDraws& d :
+         draw_trials(trials, seed, static_cast<int>(nominal.elements.size()), feeder_lines(nominal)))
+        models.push_back(perturbed_model(nominal, e, d));
+    return models;
+}
+
 }  // namespace lpda::model

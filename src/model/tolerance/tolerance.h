@@ -53,6 +53,11 @@ int feeder_lines(const NecModel& m);
 // the nominal model's, so that the trials differ only in what was built.
 NecModel perturbed_model(const NecModel& nominal, const ToleranceErrors& e, const TrialDraws& d);
 
+// Trials 1 .. trials of the nominal model with the errors drawn from the
+// seed (draw_trials, perturbed_model): what a search hands to
+// evaluate_trials for each candidate.
+std::vector<NecModel> trial_models(const NecModel& nominal, const ToleranceErrors& e, int trials, std::uint64_t seed);
+
 // What a trial gives.
 struct TrialFigures {
     double worst_swr = 0;
