@@ -43,7 +43,9 @@ Measured measure(const NecModel& m, const ToleranceSettings& s, int jobs) {
     const double cpu_before = children_cpu();
     const auto start = std::chrono::steady_clock::now();
     Measured out;
-    out.result = run_tolerance(m, s, local_runner(jobs, false), memory);
+    ToleranceSettings as_run = s;
+    as_run.batching.min_tasks = 2 * jobs;  // as the command line's local runner
+    out.result = run_tolerance(m, as_run, local_runner(jobs, false), memory);
     out.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     out.engine_cpu = children_cpu() - cpu_before;
     return out;

@@ -209,6 +209,10 @@ TEST(Tolerance, the_same_seed_gives_the_same_report_and_csv_whatever_the_jobs) {
     EXPECT_EQ(a.out, b.out);
     const std::string csv = test::read_file(f.path + "/a.csv");
     EXPECT_EQ(csv, test::read_file(f.path + "/b.csv"));
+    // With 16 jobs each trial's frequencies are split over two decks.
+    const test::Result split = test::run_model(run_args({"--jobs", "16", "--csv", f.path + "/split.csv"}));
+    EXPECT_EQ(split.out, a.out);
+    EXPECT_EQ(test::read_file(f.path + "/split.csv"), csv);
     EXPECT_EQ(lines_in(csv), 10u);  // the header, the nominal (trial 0), 8 trials
     EXPECT_EQ(csv.rfind("trial,worst_swr,least_gain_dbi,least_fb_db,", 0), 0u) << csv;
     EXPECT_NE(a.out.find("worst SWR"), std::string::npos) << a.out;

@@ -75,6 +75,16 @@ std::string trial_text(const TrialFigures& f);
 std::optional<TrialFigures> trial_from_text(const std::string& text);
 std::string trial_hash(const NecModel& m, double swr_ref);
 
+// How the trials go to the runner: at most `chunk` models to a batch (a
+// stopped run loses at most one batch), and each model's frequencies split
+// over enough decks that a batch holds at least `min_tasks` of them (so that
+// a few big models still keep every engine busy; the figures are the same
+// however they are split).
+struct TrialBatching {
+    int chunk = 64;
+    int min_tasks = 0;
+};
+
 // What a tolerance evaluation counts.
 struct TrialCounts {
     int analysed = 0;    // run in the engine
@@ -88,7 +98,7 @@ struct TrialCounts {
 // is told after each batch. The call the design search makes per
 // candidate, too.
 std::vector<TrialFigures> evaluate_trials(const std::vector<NecModel>& models, const Runner& runner, double swr_ref,
-                                          StateFolder& state, TrialCounts& counts, int chunk = 64,
+                                          StateFolder& state, TrialCounts& counts, const TrialBatching& batching = {},
                                           const std::function<void(int, int)>& progress = {});
 
 // A whole tolerance run's settings.
@@ -101,6 +111,7 @@ struct ToleranceSettings {
     // than one source is given; with one, it is that one.
     int source_trials = 20;
     double swr_ref = 0;
+    TrialBatching batching;
 };
 
 // One source alone: how far it moves the worst SWR from the nominal, the

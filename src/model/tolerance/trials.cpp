@@ -71,7 +71,7 @@ std::string trial_hash(const NecModel& m, double swr_ref) {
 }
 
 std::vector<TrialFigures> evaluate_trials(const std::vector<NecModel>& models, const Runner& runner, double swr_ref,
-                                          StateFolder& state, TrialCounts& counts, int chunk,
+                                          StateFolder& state, TrialCounts& counts, const TrialBatching& batching,
                                           const std::function<void(int, int)>& progress) {
     std::vector<TrialFigures> out(models.size());
     std::vector<std::size_t> pending;
@@ -91,14 +91,17 @@ std::vector<TrialFigures> evaluate_trials(const std::vector<NecModel>& models, c
     int done = total - static_cast<int>(pending.size());
     if (progress && !pending.empty()) progress(done, total);
     // Batches of about equal size, none larger than `chunk`.
-    const std::size_t size = std::max<std::size_t>(1, static_cast<std::size_t>(chunk));
+    const std::size_t size = std::max<std::size_t>(1, static_cast<std::size_t>(batching.chunk));
     const std::size_t batches = (pending.size() + size - 1) / size;
     const std::size_t each = batches == 0 ? 0 : (pending.size() + batches - 1) / batches;
     for (std::size_t first = 0; first < pending.size(); first += each) {
         const std::size_t last = std::min(pending.size(), first + each);
         std::vector<NecModel> batch;
         for (std::size_t i = first; i < last; ++i) batch.push_back(models[pending[i]]);
-        const std::vector<Analysis> analyses = analyse_batch(batch, runner, swr_ref, {.refine = true});
+        const int n = static_cast<int>(batch.size());
+        const int decks = std::max(1, (batching.min_tasks + n - 1) / n);
+        const std::vector<Analysis> analyses =
+            analyse_batch(batch, runner, swr_ref, {.refine = true, .decks_per_model = decks});
         for (std::size_t i = first; i < last; ++i) {
             const std::size_t k = pending[i];
             out[k] = trial_figures(analyses[i - first]);
@@ -130,7 +133,8 @@ ToleranceResult run_tolerance(const NecModel& nominal, const ToleranceSettings& 
         for (int t = 0; t < alone; ++t)
             models.push_back(perturbed_model(nominal, s.errors.only(src), draws[static_cast<std::size_t>(t)]));
 
-    std::vector<TrialFigures> figures = evaluate_trials(models, runner, s.swr_ref, state, r.counts, 64, progress);
+    std::vector<TrialFigures> figures =
+        evaluate_trials(models, runner, s.swr_ref, state, r.counts, s.batching, progress);
     r.nominal = figures.front();
     r.trials.assign(figures.begin() + 1, figures.begin() + 1 + s.trials);
     if (given.size() == 1) r.biggest = given.front();
