@@ -44,7 +44,7 @@ Measured measure(const NecModel& m, const ToleranceSettings& s, int jobs) {
     const auto start = std::chrono::steady_clock::now();
     Measured out;
     ToleranceSettings as_run = s;
-    as_run.batching.min_tasks = 2 * jobs;  // as the command line's local runner
+    as_run.batching.min_tasks = 4 * jobs;  // as the command line's local runner
     out.result = run_tolerance(m, as_run, local_runner(jobs, false), memory);
     out.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     out.engine_cpu = children_cpu() - cpu_before;

@@ -209,7 +209,7 @@ TEST(Tolerance, the_same_seed_gives_the_same_report_and_csv_whatever_the_jobs) {
     EXPECT_EQ(a.out, b.out);
     const std::string csv = test::read_file(f.path + "/a.csv");
     EXPECT_EQ(csv, test::read_file(f.path + "/b.csv"));
-    // With 16 jobs each trial's frequencies are split over two decks.
+    // With 16 jobs each trial's frequencies are split over four decks.
     const test::Result split = test::run_model(run_args({"--jobs", "16", "--csv", f.path + "/split.csv"}));
     EXPECT_EQ(split.out, a.out);
     EXPECT_EQ(test::read_file(f.path + "/split.csv"), csv);

@@ -101,9 +101,9 @@ int run_tolerance_command(const ToleranceOptions& o) {
     s.trials = o.trials;
     s.seed = o.seed;
     s.source_trials = o.source_trials;
-    // Two decks for every engine process here, so that a few big trials
+    // Four decks for every engine process here, so that a few big trials
     // still keep them busy (a remote runner's slots are not known here).
-    if (o.runner.runner == "local") s.batching.min_tasks = 2 * local_jobs(o.runner);
+    if (o.runner.runner == "local") s.batching.min_tasks = 4 * local_jobs(o.runner);
     Runner runner;
     try {
         runner = chosen_runner(o.runner);
