@@ -10,6 +10,7 @@
 #include "model/search/algorithms.h"
 #include "model/search/candidate.h"
 #include "model/search/evaluator.h"
+#include "model/search/robust.h"
 #include "model/state/state_folder.h"
 
 namespace lpda::model {
@@ -62,6 +63,7 @@ std::string search_identity(const SearchSettings& s) {
     t += std::string("goal ") + (s.goal == Goal::swr ? "swr" : "gain") + (s.pareto ? " pareto" : "") + "\n";
     t += "swr-ref " + number(s.swr_ref) + "\nevaluations " + std::to_string(s.evaluations) + "\nseed " +
          std::to_string(s.seed) + "\npoints " + std::to_string(s.space.model.points) + "\n";
+    if (s.robust) t += "robust " + robust_identity(*s.robust) + "\n";
     return t;
 }
 
@@ -138,6 +140,16 @@ void check_settings(const SearchSettings& s) {
             throw SearchUsageError(
                 "--design-low-range: reaches --design-high-range; every design low must be below "
                 "every design high");
+    }
+    if (s.robust) {
+        if (!(s.robust->percentile > 0 && s.robust->percentile <= 100))
+            throw SearchUsageError("--robust: " + number(s.robust->percentile) +
+                                   " is no percentile (above 0, at most 100)");
+        if (s.robust->trials < 1) throw SearchUsageError("--robust-trials: at least 1");
+        if (!s.robust->errors.any())
+            throw SearchUsageError(
+                "--robust: name at least one of --length-error, --position-error, --diameter-error, "
+                "--spacing-error");
     }
     if (varies(sp, Parameter::tau)) check_range("--tau-range", sp.tau, 0, 0.999);
     if (varies(sp, Parameter::sigma)) check_range("--sigma-range", sp.sigma, 0, 1);

@@ -35,6 +35,18 @@ std::string candidate_text(const SearchSettings& s, const Candidate& c) {
     return t;
 }
 
+std::string errors_text(const ToleranceErrors& e) {
+    std::string t;
+    auto add = [&](const char* name, double metres) {
+        if (metres > 0) t += (t.empty() ? "" : ", ") + std::string(name) + " +-" + fixed(metres * 1000, 2) + " mm";
+    };
+    add("length", e.length_m);
+    add("position", e.position_m);
+    add("diameter", e.diameter_m);
+    add("spacing", e.spacing_m);
+    return t;
+}
+
 // A free text in one CSV field: no commas, quotes or line breaks.
 std::string csv_safe(std::string text) {
     for (char& c : text)
@@ -50,6 +62,11 @@ std::string search_report(const SearchSettings& s, const SearchResult& r) {
          " MHz, goal: " + (s.goal == Goal::swr ? "the least worst SWR" : "the greatest least gain") + "; SWR against " +
          trimmed(s.swr_ref, 1) + " ohm\n";
     t += "Limits: " + limits_text(s) + "\n";
+    if (s.robust)
+        t += "Robust: every design judged over " + std::to_string(s.robust->trials) +
+             " trials of the builder's errors (" + errors_text(s.robust->errors) + "): worst SWR at the " +
+             trimmed(s.robust->percentile, 1) + "th percentile, least gain and F/B at the " +
+             trimmed(100 - s.robust->percentile, 1) + "th\n";
     t += "Search: " + std::to_string(r.evaluations.size()) + " evaluations, " + std::to_string(r.generations) +
          " generations, seed " + std::to_string(s.seed) +
          "; dense checks (the sweep refined where its curves turn): " + std::to_string(r.checked.size()) + "\n\n";
