@@ -11,6 +11,10 @@
 //              by the analysis's checks, the state folder that caches and
 //              resumes, pagmo2's population methods and NLopt's polish, the
 //              search's report, CSV and page.
+//   tolerance/ the tolerance run: the builder's cutting and drilling errors
+//              drawn up front from a seed, every trial the array as built
+//              analysed in full through the runner and kept in the state
+//              folder, the spread of its figures, its report, CSV and page.
 //   state/     the state folder a long run keeps its work in, by hash, so
 //              that it resumes where it was stopped.
 //   report/    what the user gets to read or keep: the SVG page and its

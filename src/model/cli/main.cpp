@@ -15,6 +15,7 @@
 #include "model/cli/cutlist_command.h"
 #include "model/cli/nec_command.h"
 #include "model/cli/optimise_command.h"
+#include "model/cli/tolerance_command.h"
 #include "model/cli/validators.h"
 #include "model/engine/engine_run.h"
 
@@ -63,11 +64,13 @@ int run(int argc, char** argv) {
     NecOptions nec;
     AnalyseOptions analyse;
     OptimiseCommandOptions optimise;
+    ToleranceOptions tolerance;
     const std::vector<Command> commands = {
         {add_cutlist_command(app, cutlist), [&] { return run_cutlist(cutlist); }},
         {add_nec_command(app, nec), [&] { return run_nec(nec); }},
         {add_analyse_command(app, analyse), [&] { return run_analyse(analyse); }},
         {add_optimise_command(app, optimise), [&] { return run_optimise_command(optimise); }},
+        {add_tolerance_command(app, tolerance), [&] { return run_tolerance_command(tolerance); }},
     };
     refuse_empty_values(app);
 

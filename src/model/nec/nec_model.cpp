@@ -193,22 +193,23 @@ std::string deck_structure(const NecModel& m) {
            "; metres; boom along +X, forward is +X");
     deck += ce();
     for (const ElementWire& w : m.elements)
-        deck += gw(w.tag, w.segments, {w.x, -w.length / 2, m.z}, {w.x, w.length / 2, m.z}, m.radius);
+        deck += gw(w.tag, w.segments, {w.x, -w.length / 2, m.z}, {w.x, w.length / 2, m.z}, m.element_radius(w));
     if (m.stub)
         deck += gw(m.dummy_tag, 1, {m.dummy_x, -m.dummy_length / 2, m.z}, {m.dummy_x, m.dummy_length / 2, m.z},
                    m.dummy_radius);
     // Average ground: relative permittivity 13, conductivity 0.005 S/m.
     deck += m.ground ? ge(1) + gn(2, 0, 13, 0.005) : ge(0) + gn(-1);
     // Crossed: the line's Z0 negative.
-    const double z0 = m.crossed ? -m.feeder_z0 : m.feeder_z0;
     for (std::size_t i = 0; i + 1 < m.elements.size(); ++i) {
         const ElementWire& a = m.elements[i];
         const ElementWire& b = m.elements[i + 1];
-        deck += tl({a.tag, a.centre()}, {b.tag, b.centre()}, z0, (b.x - a.x) / m.feeder_vf);
+        const double z0 = m.line_impedance(i);
+        deck += tl({a.tag, a.centre()}, {b.tag, b.centre()}, m.crossed ? -z0 : z0, (b.x - a.x) / m.feeder_vf);
     }
     if (m.stub) {
         const ElementWire& a = m.elements.front();
-        deck += tl({a.tag, a.centre()}, {m.dummy_tag, 1}, m.feeder_z0, m.stub_length / m.feeder_vf, FarEnd::shorted);
+        deck += tl({a.tag, a.centre()}, {m.dummy_tag, 1}, m.line_impedance(m.elements.size() - 1),
+                   m.stub_length / m.feeder_vf, FarEnd::shorted);
     }
     const ElementWire& front = m.elements.back();
     deck += ex({front.tag, front.centre()}, 1, 0);

@@ -3,6 +3,7 @@
 // stub as transmission lines, and the NEC-2 cards that describe it.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ struct ElementWire {
     double length = 0;  // metres, tip to tip
     int segments = 0;   // odd
     int centre() const { return segments / 2 + 1; }
+    double radius = 0;  // metres; 0: the model's radius (an element made thicker or thinner than the rest)
 };
 
 struct NecModel {
@@ -56,6 +58,12 @@ struct NecModel {
     double feeder_vf = 1;     // the lines' electrical lengths are their physical lengths divided by it
     double dummy_radius = 0;  // metres; the stub's end wire is thinner than the elements where they are thick
     int segments_per_wavelength = default_segments_per_wavelength;
+    // Ohms, one per line of the feeder as spaced where its spacing differs
+    // from line to line: lines 0 .. elements-2 between neighbouring
+    // elements, then the stub's. Empty: every line carries feeder_z0.
+    std::vector<double> line_z0;
+    double element_radius(const ElementWire& w) const { return w.radius > 0 ? w.radius : radius; }
+    double line_impedance(std::size_t line) const { return line < line_z0.size() ? line_z0[line] : feeder_z0; }
 };
 
 // The elements' lengths and positions are the cut list's millimetres. Throws
