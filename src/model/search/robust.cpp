@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "model/search/candidate.h"
 #include "model/tolerance/tolerance_report.h"
 
 namespace lpda::model {
@@ -43,6 +44,21 @@ Figures robust_figures(const RobustSettings& r, const Figures& nominal, const st
         f.level = "FAIL";
     }
     return f;
+}
+
+std::string tolerance_options(const SearchSettings& s, const Candidate& c, int trials) {
+    std::string t = design_options(s, c);
+    if (s.robust) {
+        const ToleranceErrors& e = s.robust->errors;
+        auto add = [&](const char* option, double metres) {
+            if (metres > 0) t += std::string(" ") + option + " " + trimmed(metres * 1000, 4) + "mm";
+        };
+        add("--length-error", e.length_m);
+        add("--position-error", e.position_m);
+        add("--diameter-error", e.diameter_m);
+        add("--spacing-error", e.spacing_m);
+    }
+    return t + " --trials " + std::to_string(trials) + " --seed " + std::to_string(s.seed);
 }
 
 }  // namespace lpda::model

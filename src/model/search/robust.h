@@ -22,4 +22,8 @@ std::vector<NecModel> robust_models(const RobustSettings& r, const NecModel& nom
 // FAIL when the nominal fails or more than (100 - P) % of the trials do.
 Figures robust_figures(const RobustSettings& r, const Figures& nominal, const std::vector<Figures>& trials);
 
+// The options of `lpda-model tolerance` that check a candidate with the
+// search's errors over `trials` trials.
+std::string tolerance_options(const SearchSettings& s, const Candidate& c, int trials);
+
 }  // namespace lpda::model

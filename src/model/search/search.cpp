@@ -106,7 +106,7 @@ std::vector<double> variables_of(const SearchSpace& sp, const Candidate& c) {
 
 bool meets_limits(const SearchSettings& s, const Figures& f) { return f.modelled && limit_violation(s, f) <= 0; }
 
-std::string analyse_options(const SearchSettings& s, const Candidate& c) {
+std::string design_options(const SearchSettings& s, const Candidate& c) {
     const SearchSpace& sp = s.space;
     std::string a = "--low " + c.design_low + " --high " + c.design_high + " --tau " + c.tau;
     if (sp.base.alpha_degrees && !varies(sp, Parameter::sigma)) a += " --alpha " + shortest(*sp.base.alpha_degrees);
@@ -126,8 +126,11 @@ std::string analyse_options(const SearchSettings& s, const Candidate& c) {
     a += " --sweep-low " + number(sp.base.f_low) + " --sweep-high " + number(sp.base.f_high) + " --swr-ref " +
          number(s.swr_ref);
     if (sp.model.points != 0) a += " --points " + std::to_string(sp.model.points);
-    a += " --no-convergence";
     return a;
+}
+
+std::string analyse_options(const SearchSettings& s, const Candidate& c) {
+    return design_options(s, c) + " --no-convergence";
 }
 
 void check_settings(const SearchSettings& s) {

@@ -143,6 +143,10 @@ SearchResult run_search(const SearchSettings& s, const Runner& runner);
 // Checks the settings alone.
 void check_settings(const SearchSettings& s);
 
+// The design, feeder and model options that give a candidate's array over
+// the operating band, as every subcommand takes them.
+std::string design_options(const SearchSettings& s, const Candidate& c);
+
 // The options of `lpda-model analyse` that reproduce a candidate's dense check.
 std::string analyse_options(const SearchSettings& s, const Candidate& c);
 

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "model/search/candidate.h"
+#include "model/search/robust.h"
 #include "model/search/search.h"
 
 #include "model/analysis/fixed.h"
@@ -97,9 +98,17 @@ std::string search_report(const SearchSettings& s, const SearchResult& r) {
     row("least F/B, dB", figure(f, f.least_fb_db, 2), figure(b, b.least_fb_db, 2));
     row("checks", f.modelled ? f.level : "-", b.modelled ? b.level : "-");
     row("meets the limits", meets_limits(s, f) ? "yes" : "no", meets_limits(s, b) ? "yes" : "no");
-    t += "\n(the figures of the refined sweep over " + trimmed(s.space.base.f_low, 3) + " to " +
-         trimmed(s.space.base.f_high, 3) + " MHz)\n";
-    t += "Reproduce: lpda-model analyse " + analyse_options(s, shown.candidate) + "\n";
+    const std::string band = trimmed(s.space.base.f_low, 3) + " to " + trimmed(s.space.base.f_high, 3) + " MHz";
+    if (!s.robust) {
+        t += "\n(the figures of the refined sweep over " + band + ")\n";
+        t += "Reproduce: lpda-model analyse " + analyse_options(s, shown.candidate) + "\n";
+    } else {
+        t += "\n(the figures at the " + trimmed(s.robust->percentile, 1) + "th percentile of " +
+             std::to_string(s.robust->trials) + " trials, each the refined sweep over " + band +
+             "; analyse shows the nominal array, tolerance the spread)\n";
+        t += "Reproduce: lpda-model analyse " + analyse_options(s, shown.candidate) + "\n";
+        t += "Check:     lpda-model tolerance " + tolerance_options(s, shown.candidate, 200) + "\n";
+    }
     return t;
 }
 
