@@ -9,10 +9,12 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "model/search/robust.h"
 #include "model_run.h"
 
 namespace lpda::model {
@@ -135,6 +137,10 @@ TEST(Search, bad_input_is_one_line_and_status_2_with_nothing_written) {
         {{"--max-swr", "0.9"}, "--max-swr: 0.9 is below 1"},
         {{"--vary", "band,color"}, "--vary: 'color' is not one of"},
         {{"--state", other}, "holds a search made by other options"},
+        {{"--length-error", "2mm"}, "--length-error and the other errors: only with --robust P"},
+        {{"--robust", "95"}, "--robust: name at least one of --length-error"},
+        {{"--robust", "0", "--length-error", "2mm"}, "--robust: 0 is no percentile"},
+        {{"--robust", "95", "--length-error", "5m"}, "the length error of 5000.0 mm is not less than the shortest"},
     };
     for (const auto& [more, message] : cases) {
         std::vector<std::string> extra = more;
@@ -149,6 +155,91 @@ TEST(Search, bad_input_is_one_line_and_status_2_with_nothing_written) {
         EXPECT_EQ(files_in(f.path), 1u) << message;
         EXPECT_EQ(files_in(other), 1u) << message;
         EXPECT_EQ(test::read_file(other + "/options"), "lpda-model optimise of another search\n");
+    }
+}
+
+// With --robust every design is judged over its own trials of the
+// builder's errors: the same first generation (the seed decides it) shows a
+// worst SWR at the 95th percentile never below the nominal array's, and
+// above it for some; the report says how the designs were judged.
+TEST(Search, robust_judges_every_design_over_its_own_trials) {
+    test::Folder f;
+    const std::string plain_csv = f.path + "/plain.csv", robust_csv = f.path + "/robust.csv";
+    const test::Result plain = test::run_model(search_args({"--jobs", "4", "--csv", plain_csv}, "8"));
+    const test::Result robust =
+        test::run_model(search_args({"--jobs", "4", "--csv", robust_csv, "--robust", "95", "--robust-trials", "4",
+                                     "--length-error", "15mm", "--position-error", "15mm"},
+                                    "8"));
+    ASSERT_NE(plain.status, 2) << plain.err;
+    ASSERT_NE(robust.status, 2) << robust.err;
+    EXPECT_NE(robust.out.find("Robust: every design judged over 4 trials of the builder's errors (length +-15.00 mm, "
+                              "position +-15.00 mm): worst SWR at the 95th percentile"),
+              std::string::npos)
+        << robust.out;
+    EXPECT_EQ(plain.out.find("Robust:"), std::string::npos);
+    // The CSV's rows: candidate (fields 3 to 8) and worst SWR (field 11).
+    auto rows = [](const std::string& text) {
+        std::vector<std::vector<std::string>> out;
+        std::istringstream lines(text);
+        std::string line;
+        std::getline(lines, line);
+        while (std::getline(lines, line)) {
+            std::vector<std::string> fields;
+            std::istringstream cells(line);
+            std::string cell;
+            while (std::getline(cells, cell, ',')) fields.push_back(cell);
+            out.push_back(fields);
+        }
+        return out;
+    };
+    const auto a = rows(test::read_file(plain_csv)), b = rows(test::read_file(robust_csv));
+    ASSERT_FALSE(a.empty());
+    int compared = 0, worse = 0;
+    for (std::size_t k = 0; k < std::min(a.size(), b.size()); ++k) {
+        if (a[k][1] != "0" || b[k][1] != "0" || a[k].size() < 11 || b[k].size() < 11) continue;
+        if (a[k][10].empty() || b[k][10].empty()) continue;
+        ASSERT_EQ(std::vector<std::string>(a[k].begin() + 2, a[k].begin() + 8),
+                  std::vector<std::string>(b[k].begin() + 2, b[k].begin() + 8));
+        ++compared;
+        EXPECT_GE(std::stod(b[k][10]), std::stod(a[k][10])) << "evaluation " << a[k][0];
+        worse += std::stod(b[k][10]) > std::stod(a[k][10]) ? 1 : 0;
+    }
+    EXPECT_GT(compared, 0);
+    EXPECT_GT(worse, 0);
+}
+
+// A design's robust figures: the bad side's percentile of its trials
+// (linear between ranks), never better than the nominal array, and a FAIL
+// once more trials fail than the percentile leaves out.
+TEST(Search, robust_figures_take_the_bad_side_percentile_and_count_the_failures) {
+    Figures nominal;
+    nominal.modelled = true;
+    nominal.worst_swr = 1.5;
+    nominal.least_gain_dbi = 6;
+    nominal.least_fb_db = 10;
+    nominal.level = "ok";
+    std::vector<Figures> trials(5, nominal);
+    const double swr[] = {1.4, 1.6, 1.8, 2.0, 2.2}, gain[] = {5.5, 5.8, 6.1, 6.2, 6.3}, fb[] = {9, 10, 11, 12, 13};
+    for (std::size_t k = 0; k < trials.size(); ++k) {
+        trials[k].worst_swr = swr[k];
+        trials[k].least_gain_dbi = gain[k];
+        trials[k].least_fb_db = fb[k];
+    }
+    trials[4].fails = true;
+    struct Case {
+        double percentile, swr, gain, fb;
+        bool fails;
+    };
+    for (const Case& c :
+         {Case{75, 2.0, 5.8, 10, false}, Case{10, 1.5, 6, 10, false}, Case{90, 2.12, 5.62, 9.4, true}}) {
+        RobustSettings r;
+        r.percentile = c.percentile;
+        r.trials = 5;
+        const Figures f = robust_figures(r, nominal, trials);
+        EXPECT_NEAR(f.worst_swr, c.swr, 1e-12) << c.percentile;
+        EXPECT_NEAR(f.least_gain_dbi, c.gain, 1e-12) << c.percentile;
+        EXPECT_NEAR(f.least_fb_db, c.fb, 1e-12) << c.percentile;
+        EXPECT_EQ(f.fails, c.fails) << c.percentile;
     }
 }
 

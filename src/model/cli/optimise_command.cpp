@@ -129,6 +129,21 @@ SearchSettings settings_of(const OptimiseOptions& o, const DesignRequest& base, 
     s.goal = o.goal == "gain" ? Goal::gain : Goal::swr;
     s.evaluations = o.evaluations;
     s.seed = o.seed;
+    if (o.robust) {
+        RobustSettings r;
+        r.percentile = *o.robust;
+        r.trials = o.robust_trials;
+        r.errors = cli::errors_of(o.errors);
+        // Errors the formula design cannot take are refused before any work.
+        if (r.errors.any()) {
+            const NecModel formula = build_nec_model(compute_model_design(base), model, version);
+            if (const std::string problem = errors_problem(formula, r.errors); !problem.empty())
+                throw OptimiseUsage(problem);
+        }
+        s.robust = r;
+    } else if (cli::errors_of(o.errors).any()) {
+        throw OptimiseUsage("--length-error and the other errors: only with --robust P");
+    }
     s.pareto = !o.pareto_file.empty();
     s.state_dir = o.state_dir;
     s.jobs = cli::local_jobs(o.runner);
@@ -179,6 +194,16 @@ void add_optimise_options(CLI::App* app, OptimiseOptions& o) {
         ->check(CLI::Range(8, 1000000))
         ->group(search);
     app->add_option("--seed", o.seed, "the search's seed (default 1)")->type_name("N")->group(search);
+    app->add_option("--robust", o.robust,
+                    "judge every design at the P-th percentile of a small tolerance run of its own (the errors "
+                    "below), so that the best still works as built")
+        ->type_name("P")
+        ->group(search);
+    app->add_option("--robust-trials", o.robust_trials, "trials per design with --robust (default 20)")
+        ->type_name("N")
+        ->check(CLI::Range(1, 1000))
+        ->group(search);
+    cli::add_error_options(app, o.errors);
     app->add_option("--state", o.state_dir, "keep every evaluation in DIR, and resume from it")
         ->type_name("DIR")
         ->group(search);

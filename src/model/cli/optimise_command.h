@@ -3,10 +3,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include <optional>
 #include <string>
 
 #include "model/array/model_design.h"
 #include "model/cli/design_options.h"
+#include "model/cli/error_options.h"
 #include "model/cli/model_options.h"
 #include "model/engine/runner_options.h"
 #include "model/nec/nec_model.h"
@@ -26,6 +28,9 @@ struct OptimiseOptions {
     int evaluations = 1500;
     unsigned seed = 1;
     RunnerOptions runner;
+    std::optional<double> robust;  // --robust P
+    int robust_trials = 20;
+    cli::ErrorOptions errors;  // what --robust draws
 };
 
 void add_optimise_options(CLI::App* app, OptimiseOptions& o);

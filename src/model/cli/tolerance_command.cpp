@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "model/cli/command.h"
+#include "model/cli/error_options.h"
 #include "model/cli/runner_command_options.h"
 #include "model/engine/engine_run.h"
 #include "model/report/output_file.h"
@@ -15,31 +16,13 @@
 
 namespace lpda::model::cli {
 
-namespace {
-
-constexpr double metres_per_inch = 0.0254;
-
-double metres(const Given<float>& inches) {
-    return inches.given() ? static_cast<double>(inches.value) * metres_per_inch : 0.0;
-}
-
-}  // namespace
-
 CLI::App* add_tolerance_command(CLI::App& app, ToleranceOptions& o) {
     CLI::App* sub = app.add_subcommand(
         "tolerance", "run the array as built with random cutting and drilling errors, many times, in nec2c");
     add_design_options(sub, o.design);
     add_feeder_options(sub, o.feeder);
     add_model_options(sub, o.model);
-    const char* errors = "Errors (each the half-width of a uniform error, drawn per element and trial)";
-    add_length(sub, "--length-error", o.length_error, "each element's length")->type_name("LEN")->group(errors);
-    add_length(sub, "--position-error", o.position_error, "each element's place along the boom")
-        ->type_name("LEN")
-        ->group(errors);
-    add_length(sub, "--diameter-error", o.diameter_error, "each element's diameter")->type_name("LEN")->group(errors);
-    add_length(sub, "--spacing-error", o.spacing_error, "the feeder wires' spacing, each line between elements")
-        ->type_name("LEN")
-        ->group(errors);
+    add_error_options(sub, o.errors);
     const char* run = "Trials";
     sub->add_option("--trials", o.trials, "trials (default 100)")
         ->type_name("N")
@@ -90,10 +73,7 @@ int run_tolerance_command(const ToleranceOptions& o) {
     if (const std::string twice = same_file_named_twice({{"--csv", o.csv_file}, {"--svg", o.svg_file}}); !twice.empty())
         throw UsageError(twice);
     ToleranceSettings s;
-    s.errors.length_m = metres(o.length_error);
-    s.errors.position_m = metres(o.position_error);
-    s.errors.diameter_m = metres(o.diameter_error);
-    s.errors.spacing_m = metres(o.spacing_error);
+    s.errors = errors_of(o.errors);
     if (!s.errors.any())
         throw UsageError(
             "no error given: name at least one of --length-error, --position-error, --diameter-error, "

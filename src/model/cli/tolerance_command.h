@@ -9,6 +9,7 @@
 #include <string>
 
 #include "model/cli/design_options.h"
+#include "model/cli/error_options.h"
 #include "model/cli/model_options.h"
 #include "model/engine/runner_options.h"
 
@@ -19,7 +20,7 @@ struct ToleranceOptions {
     FeederOptions feeder;
     ModelCommandOptions model;
     RunnerOptions runner;
-    Given<float> length_error, position_error, diameter_error, spacing_error;  // inches as read
+    ErrorOptions errors;
     int trials = 100;
     std::uint64_t seed = 1;
     int source_trials = 20;

@@ -11,6 +11,7 @@
 #include "model/analysis/checks.h"
 #include "model/array/cutlist.h"
 #include "model/search/candidate.h"
+#include "model/search/robust.h"
 
 namespace lpda::model {
 
@@ -50,6 +51,12 @@ std::string swr_ref_text(double swr_ref) {
 // alike; a batch of many in a few decks each, so that the costliest-first
 // order has small decks left to fill the jobs at its end. No deck of fewer
 // than four frequencies, where the engine's start would count.
+// What --robust adds to a cache key: the same design judged over other
+// trials is another entry.
+std::string robust_text(const SearchSettings& s) {
+    return s.robust ? "robust " + robust_identity(*s.robust) + "\n" : "";
+}
+
 int decks_for(const std::vector<NecModel>& models, int jobs) {
     if (models.empty()) return 1;
     const int n = static_cast<int>(models.size());
@@ -161,7 +168,7 @@ std::vector<Figures> Evaluator::evaluate(const std::vector<Candidate>& batch, co
             continue;
         }
         // Kept by the model's own deck, however the engine's decks split it.
-        const std::string hash = text_hash("plain\n" + nec_deck(*b.model) + swr_ref_text(s_.swr_ref));
+        const std::string hash = text_hash("plain\n" + nec_deck(*b.model) + swr_ref_text(s_.swr_ref) + robust_text(s_));
         if (const std::optional<std::string> held = state_.load("evaluations", hash)) {
             if (const std::optional<Figures> f = figures_of(*held)) {
                 out[k] = *f;
@@ -180,19 +187,42 @@ std::vector<Figures> Evaluator::evaluate(const std::vector<Candidate>& batch, co
     if (!models.empty()) {
         BatchOptions o;
         o.refine = false;
-        o.decks_per_model = decks_for(models, s_.jobs);
-        const std::vector<Analysis> analyses = timed_batch(models, o);
-        engine_runs += static_cast<int>(models.size());
-        std::vector<Figures> figures;
-        for (std::size_t j = 0; j < models.size(); ++j) {
-            figures.push_back(analysis_figures(models[j], analyses[j]));
-            state_.store("evaluations", hashes[j], figures_text(figures.back()));
-        }
+        const std::vector<Figures> figures = judged(models, o);
+        for (std::size_t j = 0; j < models.size(); ++j)
+            state_.store("evaluations", hashes[j], figures_text(figures[j]));
         for (std::size_t k = 0; k < batch.size(); ++k)
             if (model_of[k] < models.size()) out[k] = figures[model_of[k]];
     }
     for (std::size_t k = 0; k < batch.size(); ++k) evaluations.push_back(Evaluation{batch[k], out[k], stage});
     return out;
+}
+
+std::vector<Figures> Evaluator::judged(const std::vector<NecModel>& models, BatchOptions o) {
+    // With --robust each candidate's trials run in the same batch, right
+    // after its nominal array.
+    std::vector<NecModel> run;
+    for (const NecModel& m : models) {
+        if (!s_.robust) run.push_back(m);
+        else
+            for (NecModel& t : robust_models(*s_.robust, m, s_.seed)) run.push_back(std::move(t));
+    }
+    o.decks_per_model = decks_for(run, s_.jobs);
+    const std::vector<Analysis> analyses = timed_batch(run, o);
+    engine_runs += static_cast<int>(run.size());
+    const std::size_t each = s_.robust ? 1 + static_cast<std::size_t>(s_.robust->trials) : 1;
+    std::vector<Figures> figures;
+    for (std::size_t j = 0; j < models.size(); ++j) {
+        const std::size_t first = j * each;
+        Figures f = analysis_figures(run[first], analyses[first]);
+        if (s_.robust) {
+            std::vector<Figures> trials;
+            for (std::size_t t = first + 1; t < first + each; ++t)
+                trials.push_back(analysis_figures(run[t], analyses[t]));
+            f = robust_figures(*s_.robust, f, trials);
+        }
+        figures.push_back(f);
+    }
+    return figures;
 }
 
 std::vector<Analysis> Evaluator::timed_batch(const std::vector<NecModel>& models, const BatchOptions& o) {
@@ -220,7 +250,7 @@ std::vector<Figures> Evaluator::dense(const std::vector<Candidate>& few) {
         BuiltCandidate b = build_candidate(s_, few[k], s_.space.model.points);
         out[k] = b.figures;
         if (!b.model) continue;
-        const std::string hash = text_hash("dense\n" + nec_deck(*b.model) + swr_ref_text(s_.swr_ref));
+        const std::string hash = text_hash("dense\n" + nec_deck(*b.model) + swr_ref_text(s_.swr_ref) + robust_text(s_));
         if (const std::optional<std::string> held = state_.load("dense", hash)) {
             if (const std::optional<Figures> f = figures_of(*held)) {
                 out[k] = *f;
@@ -240,14 +270,8 @@ std::vector<Figures> Evaluator::dense(const std::vector<Candidate>& few) {
     BatchOptions o;
     o.refine = true;
     o.average_gain = true;
-    o.decks_per_model = decks_for(models, s_.jobs);
-    const std::vector<Analysis> analyses = timed_batch(models, o);
-    engine_runs += static_cast<int>(models.size());
-    std::vector<Figures> figures;
-    for (std::size_t j = 0; j < models.size(); ++j) {
-        figures.push_back(analysis_figures(models[j], analyses[j]));
-        state_.store("dense", hashes[j], figures_text(figures.back()));
-    }
+    const std::vector<Figures> figures = judged(models, o);
+    for (std::size_t j = 0; j < models.size(); ++j) state_.store("dense", hashes[j], figures_text(figures[j]));
     for (std::size_t k = 0; k < few.size(); ++k)
         if (model_of[k] < models.size()) out[k] = figures[model_of[k]];
     return out;

@@ -55,6 +55,9 @@ class Evaluator {
     double engine_seconds = 0;
 
   private:
+    // The models' figures from one batch through the runner, each over its
+    // tolerance trials with --robust.
+    std::vector<Figures> judged(const std::vector<NecModel>& models, BatchOptions o);
     std::vector<Analysis> timed_batch(const std::vector<NecModel>& models, const BatchOptions& o);
 
     const SearchSettings& s_;

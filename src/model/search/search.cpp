@@ -10,6 +10,7 @@
 #include "model/search/algorithms.h"
 #include "model/search/candidate.h"
 #include "model/search/evaluator.h"
+#include "model/search/robust.h"
 #include "model/state/state_folder.h"
 
 namespace lpda::model {
@@ -62,6 +63,7 @@ std::string search_identity(const SearchSettings& s) {
     t += std::string("goal ") + (s.goal == Goal::swr ? "swr" : "gain") + (s.pareto ? " pareto" : "") + "\n";
     t += "swr-ref " + number(s.swr_ref) + "\nevaluations " + std::to_string(s.evaluations) + "\nseed " +
          std::to_string(s.seed) + "\npoints " + std::to_string(s.space.model.points) + "\n";
+    if (s.robust) t += "robust " + robust_identity(*s.robust) + "\n";
     return t;
 }
 
@@ -104,7 +106,7 @@ std::vector<double> variables_of(const SearchSpace& sp, const Candidate& c) {
 
 bool meets_limits(const SearchSettings& s, const Figures& f) { return f.modelled && limit_violation(s, f) <= 0; }
 
-std::string analyse_options(const SearchSettings& s, const Candidate& c) {
+std::string design_options(const SearchSettings& s, const Candidate& c) {
     const SearchSpace& sp = s.space;
     std::string a = "--low " + c.design_low + " --high " + c.design_high + " --tau " + c.tau;
     if (sp.base.alpha_degrees && !varies(sp, Parameter::sigma)) a += " --alpha " + shortest(*sp.base.alpha_degrees);
@@ -124,8 +126,11 @@ std::string analyse_options(const SearchSettings& s, const Candidate& c) {
     a += " --sweep-low " + number(sp.base.f_low) + " --sweep-high " + number(sp.base.f_high) + " --swr-ref " +
          number(s.swr_ref);
     if (sp.model.points != 0) a += " --points " + std::to_string(sp.model.points);
-    a += " --no-convergence";
     return a;
+}
+
+std::string analyse_options(const SearchSettings& s, const Candidate& c) {
+    return design_options(s, c) + " --no-convergence";
 }
 
 void check_settings(const SearchSettings& s) {
@@ -138,6 +143,16 @@ void check_settings(const SearchSettings& s) {
             throw SearchUsageError(
                 "--design-low-range: reaches --design-high-range; every design low must be below "
                 "every design high");
+    }
+    if (s.robust) {
+        if (!(s.robust->percentile > 0 && s.robust->percentile <= 100))
+            throw SearchUsageError("--robust: " + number(s.robust->percentile) +
+                                   " is no percentile (above 0, at most 100)");
+        if (s.robust->trials < 1) throw SearchUsageError("--robust-trials: at least 1");
+        if (!s.robust->errors.any())
+            throw SearchUsageError(
+                "--robust: name at least one of --length-error, --position-error, --diameter-error, "
+                "--spacing-error");
     }
     if (varies(sp, Parameter::tau)) check_range("--tau-range", sp.tau, 0, 0.999);
     if (varies(sp, Parameter::sigma)) check_range("--sigma-range", sp.sigma, 0, 1);

@@ -16,6 +16,7 @@
 #include "model/array/model_design.h"
 #include "model/engine/runner.h"
 #include "model/nec/nec_model.h"
+#include "model/tolerance/tolerance.h"
 
 namespace lpda::model {
 
@@ -52,6 +53,17 @@ struct Limits {
 
 enum class Goal { swr, gain };
 
+// --robust: each candidate judged over a small tolerance run of its own
+// (the same draws for every candidate, from the search's seed), so that the
+// best design is the one that still works as built: its worst SWR taken at
+// the P-th percentile of the trials, its least gain and F/B at the
+// (100 - P)-th, and a FAIL when more than (100 - P) % of the trials fail.
+struct RobustSettings {
+    double percentile = 95;
+    int trials = 20;
+    ToleranceErrors errors;
+};
+
 struct SearchSettings {
     SearchSpace space;
     Limits limits;
@@ -64,6 +76,7 @@ struct SearchSettings {
     int jobs = 1;           // for the dense checks on this machine
     bool progress = false;  // a line per generation on standard error
     std::string version;
+    std::optional<RobustSettings> robust;
 };
 
 // One point of the space, rounded to what a builder can cut and set: the
@@ -129,6 +142,10 @@ SearchResult run_search(const SearchSettings& s, const Runner& runner);
 
 // Checks the settings alone.
 void check_settings(const SearchSettings& s);
+
+// The design, feeder and model options that give a candidate's array over
+// the operating band, as every subcommand takes them.
+std::string design_options(const SearchSettings& s, const Candidate& c);
 
 // The options of `lpda-model analyse` that reproduce a candidate's dense check.
 std::string analyse_options(const SearchSettings& s, const Candidate& c);

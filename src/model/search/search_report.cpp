@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "model/search/candidate.h"
+#include "model/search/robust.h"
 #include "model/search/search.h"
 
 #include "model/analysis/fixed.h"
@@ -35,6 +36,18 @@ std::string candidate_text(const SearchSettings& s, const Candidate& c) {
     return t;
 }
 
+std::string errors_text(const ToleranceErrors& e) {
+    std::string t;
+    auto add = [&](const char* name, double metres) {
+        if (metres > 0) t += (t.empty() ? "" : ", ") + std::string(name) + " +-" + fixed(metres * 1000, 2) + " mm";
+    };
+    add("length", e.length_m);
+    add("position", e.position_m);
+    add("diameter", e.diameter_m);
+    add("spacing", e.spacing_m);
+    return t;
+}
+
 // A free text in one CSV field: no commas, quotes or line breaks.
 std::string csv_safe(std::string text) {
     for (char& c : text)
@@ -50,6 +63,11 @@ std::string search_report(const SearchSettings& s, const SearchResult& r) {
          " MHz, goal: " + (s.goal == Goal::swr ? "the least worst SWR" : "the greatest least gain") + "; SWR against " +
          trimmed(s.swr_ref, 1) + " ohm\n";
     t += "Limits: " + limits_text(s) + "\n";
+    if (s.robust)
+        t += "Robust: every design judged over " + std::to_string(s.robust->trials) +
+             " trials of the builder's errors (" + errors_text(s.robust->errors) + "): worst SWR at the " +
+             trimmed(s.robust->percentile, 1) + "th percentile, least gain and F/B at the " +
+             trimmed(100 - s.robust->percentile, 1) + "th\n";
     t += "Search: " + std::to_string(r.evaluations.size()) + " evaluations, " + std::to_string(r.generations) +
          " generations, seed " + std::to_string(s.seed) +
          "; dense checks (the sweep refined where its curves turn): " + std::to_string(r.checked.size()) + "\n\n";
@@ -80,9 +98,17 @@ std::string search_report(const SearchSettings& s, const SearchResult& r) {
     row("least F/B, dB", figure(f, f.least_fb_db, 2), figure(b, b.least_fb_db, 2));
     row("checks", f.modelled ? f.level : "-", b.modelled ? b.level : "-");
     row("meets the limits", meets_limits(s, f) ? "yes" : "no", meets_limits(s, b) ? "yes" : "no");
-    t += "\n(the figures of the refined sweep over " + trimmed(s.space.base.f_low, 3) + " to " +
-         trimmed(s.space.base.f_high, 3) + " MHz)\n";
-    t += "Reproduce: lpda-model analyse " + analyse_options(s, shown.candidate) + "\n";
+    const std::string band = trimmed(s.space.base.f_low, 3) + " to " + trimmed(s.space.base.f_high, 3) + " MHz";
+    if (!s.robust) {
+        t += "\n(the figures of the refined sweep over " + band + ")\n";
+        t += "Reproduce: lpda-model analyse " + analyse_options(s, shown.candidate) + "\n";
+    } else {
+        t += "\n(the figures at the " + trimmed(s.robust->percentile, 1) + "th percentile of " +
+             std::to_string(s.robust->trials) + " trials, each the refined sweep over " + band +
+             "; analyse shows the nominal array, tolerance the spread)\n";
+        t += "Reproduce: lpda-model analyse " + analyse_options(s, shown.candidate) + "\n";
+        t += "Check:     lpda-model tolerance " + tolerance_options(s, shown.candidate, 200) + "\n";
+    }
     return t;
 }
 
