@@ -26,7 +26,9 @@ NecModel model_of(float low, float high, const ModelOptions& o = {}) {
     return build_nec_model(compute_model_design(r), o, LPDA_VERSION);
 }
 
-std::string fixture(const std::string& name) { return (std::filesystem::path(__FILE__).parent_path() / name).string(); }
+// A file beside the tests, wherever the build runs them (a package's build
+// compiles them from a relative path).
+std::string fixture(const std::string& name) { return std::string(LPDA_MODEL_TEST_FILES) + "/" + name; }
 
 std::vector<std::string> run_args(const std::vector<std::string>& more) {
     std::vector<std::string> a = {
