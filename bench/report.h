@@ -22,6 +22,10 @@ void print_row(const ReportRow& row);
 // A line of explanation under a row or a section.
 void print_note(const std::string& text);
 
+// The CPU time, user and system, of every child process waited for so far
+// (the engine processes), in seconds.
+double children_cpu();
+
 // Formats with a fixed number of decimals.
 std::string fixed(double value, int decimals);
 

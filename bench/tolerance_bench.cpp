@@ -25,13 +25,6 @@ using namespace lpda::model;
 
 namespace {
 
-double children_cpu() {
-    rusage u{};
-    getrusage(RUSAGE_CHILDREN, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
 struct Measured {
     ToleranceResult result;
     double wall = 0;

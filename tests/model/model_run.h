@@ -123,6 +123,15 @@ inline pid_t start_model(const std::vector<std::string>& args, const std::vector
     return pid;
 }
 
+// The engine `program` behind a script in `f` that counts its runs, a line
+// each, in `f`/count.
+inline std::string counting_engine(const Folder& f, const std::string& program) {
+    const std::string path = f.path + "/nec2c";
+    write_file(path, "#!/bin/sh\necho run >> " + f.path + "/count\nexec " + program + " \"$@\"\n");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path;
+}
+
 // The cards of a deck whose name is `name` ("TL", "GW" ...), each split into
 // its fields.
 inline std::vector<std::vector<std::string>> deck_cards(const std::string& deck, const std::string& name) {

@@ -27,14 +27,6 @@ std::vector<std::string> search_args(const std::vector<std::string>& more, const
     return a;
 }
 
-// The real engine behind a script that counts its runs in `count`.
-std::string counting_engine(const test::Folder& f) {
-    const std::string path = f.path + "/nec2c";
-    test::write_file(path, "#!/bin/sh\necho run >> " + f.path + "/count\nexec " LPDA_NEC2C_PROGRAM " \"$@\"\n");
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-    return path;
-}
-
 std::size_t lines_in(const std::string& path) {
     const std::string text = test::read_file(path);
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
@@ -68,7 +60,7 @@ TEST(Search, the_same_seed_gives_the_same_report_and_csv_whatever_the_jobs) {
 
 TEST(Search, a_second_run_with_the_same_state_does_no_engine_work) {
     test::Folder f;
-    const std::string engine = counting_engine(f);
+    const std::string engine = test::counting_engine(f, LPDA_NEC2C_PROGRAM);
     const std::vector<std::string> args = search_args({"--jobs", "4", "--state", f.path + "/state"});
     const test::Result first = test::run_model(args, {"LPDA_NEC2C=" + engine});
     ASSERT_EQ(first.status, 0) << first.err;
@@ -84,7 +76,7 @@ TEST(Search, a_second_run_with_the_same_state_does_no_engine_work) {
 TEST(Search, a_run_killed_part_way_resumes_to_the_uninterrupted_result) {
     test::Folder f;
     const test::Result whole = test::run_model(search_args({"--jobs", "4", "--csv", f.path + "/whole.csv"}),
-                                               {"LPDA_NEC2C=" + counting_engine(f)});
+                                               {"LPDA_NEC2C=" + test::counting_engine(f, LPDA_NEC2C_PROGRAM)});
     ASSERT_EQ(whole.status, 0) << whole.err;
 
     const std::string state = f.path + "/state";
@@ -115,7 +107,7 @@ TEST(Search, a_run_killed_part_way_resumes_to_the_uninterrupted_result) {
     test::Folder counted;
     const test::Result resumed =
         test::run_model(search_args({"--jobs", "4", "--state", state, "--csv", f.path + "/resumed.csv"}),
-                        {"LPDA_NEC2C=" + counting_engine(counted)});
+                        {"LPDA_NEC2C=" + test::counting_engine(counted, LPDA_NEC2C_PROGRAM)});
     ASSERT_EQ(resumed.status, 0) << resumed.err;
     EXPECT_LT(lines_in(counted.path + "/count"), lines_in(f.path + "/count"))
         << "the resumed run did the killed run's work again";

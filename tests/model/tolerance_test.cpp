@@ -38,14 +38,6 @@ std::vector<std::string> run_args(const std::vector<std::string>& more) {
     return a;
 }
 
-// The real engine behind a script that counts its runs in `count`.
-std::string counting_engine(const test::Folder& f) {
-    const std::string path = f.path + "/nec2c";
-    test::write_file(path, "#!/bin/sh\necho run >> " + f.path + "/count\nexec " LPDA_NEC2C_PROGRAM " \"$@\"\n");
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-    return path;
-}
-
 // The tags of an SVG page that name an attribute twice (which no XML
 // reader takes).
 std::vector<std::string> tags_with_an_attribute_twice(const std::string& svg) {
@@ -245,18 +237,20 @@ TEST(Tolerance, a_state_folder_keeps_every_trial_and_a_longer_run_resumes_from_a
     test::Folder first_engine, second_engine;
     std::vector<std::string> shorter = run_args({"--state", state});
     shorter[std::find(shorter.begin(), shorter.end(), "--trials") - shorter.begin() + 1] = "3";
-    ASSERT_EQ(test::run_model(shorter, {"LPDA_NEC2C=" + counting_engine(first_engine)}).status, 0);
+    ASSERT_EQ(
+        test::run_model(shorter, {"LPDA_NEC2C=" + test::counting_engine(first_engine, LPDA_NEC2C_PROGRAM)}).status, 0);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(state + "/trials"), {}), 10);
-    const test::Result resumed = test::run_model(run_args({"--state", state, "--csv", f.path + "/resumed.csv"}),
-                                                 {"LPDA_NEC2C=" + counting_engine(second_engine)});
+    const test::Result resumed =
+        test::run_model(run_args({"--state", state, "--csv", f.path + "/resumed.csv"}),
+                        {"LPDA_NEC2C=" + test::counting_engine(second_engine, LPDA_NEC2C_PROGRAM)});
     ASSERT_EQ(resumed.status, 0) << resumed.err;
     EXPECT_NE(resumed.err.find("10 from the state"), std::string::npos) << resumed.err;
     EXPECT_EQ(resumed.out, whole.out);
     EXPECT_EQ(test::read_file(f.path + "/resumed.csv"), test::read_file(f.path + "/whole.csv"));
     // Again: no engine work at all.
     test::Folder third_engine;
-    const test::Result again =
-        test::run_model(run_args({"--state", state}), {"LPDA_NEC2C=" + counting_engine(third_engine)});
+    const test::Result again = test::run_model(
+        run_args({"--state", state}), {"LPDA_NEC2C=" + test::counting_engine(third_engine, LPDA_NEC2C_PROGRAM)});
     EXPECT_EQ(again.out, whole.out);
     EXPECT_FALSE(std::filesystem::exists(third_engine.path + "/count")) << "the engine ran again";
 }
