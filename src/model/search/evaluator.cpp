@@ -152,27 +152,29 @@ double goal_value(const SearchSettings& s, const Figures& f) {
 Evaluator::Evaluator(const SearchSettings& s, const Runner& runner, StateFolder& state)
     : s_(s), runner_(runner), state_(state) {}
 
-std::vector<Figures> Evaluator::evaluate(const std::vector<Candidate>& batch, const std::string& stage) {
-    std::vector<Figures> out(batch.size());
+std::vector<Figures> Evaluator::kept_or_run(const std::vector<Candidate>& cs, const char* kind, const char* key,
+                                            const BatchOptions& o, bool geometry_limits, int* hits) {
+    std::vector<Figures> out(cs.size());
     std::vector<NecModel> models;
     std::vector<std::string> hashes;  // of each model in `models`
-    std::vector<std::size_t> model_of(batch.size(), batch.size());
-    for (std::size_t k = 0; k < batch.size(); ++k) {
-        BuiltCandidate b = build_candidate(s_, batch[k], s_.space.model.points);
+    std::vector<std::size_t> model_of(cs.size(), cs.size());
+    for (std::size_t k = 0; k < cs.size(); ++k) {
+        BuiltCandidate b = build_candidate(s_, cs[k], s_.space.model.points);
         out[k] = b.figures;
         if (!b.model) continue;
         // Limits of the geometry alone need no engine.
-        if ((s_.limits.max_span_mm && b.figures.span_mm > *s_.limits.max_span_mm) ||
-            (s_.limits.max_elements && b.figures.elements > *s_.limits.max_elements)) {
+        if (geometry_limits && ((s_.limits.max_span_mm && b.figures.span_mm > *s_.limits.max_span_mm) ||
+                                (s_.limits.max_elements && b.figures.elements > *s_.limits.max_elements))) {
             out[k].why = "over the span or element limit";
             continue;
         }
         // Kept by the model's own deck, however the engine's decks split it.
-        const std::string hash = text_hash("plain\n" + nec_deck(*b.model) + swr_ref_text(s_.swr_ref) + robust_text(s_));
-        if (const std::optional<std::string> held = state_.load("evaluations", hash)) {
+        const std::string hash =
+            text_hash(std::string(key) + "\n" + nec_deck(*b.model) + swr_ref_text(s_.swr_ref) + robust_text(s_));
+        if (const std::optional<std::string> held = state_.load(kind, hash)) {
             if (const std::optional<Figures> f = figures_of(*held)) {
                 out[k] = *f;
-                ++cache_hits;
+                if (hits) ++*hits;
                 continue;
             }
         }
@@ -184,15 +186,18 @@ std::vector<Figures> Evaluator::evaluate(const std::vector<Candidate>& batch, co
             models.push_back(std::move(*b.model));
         }
     }
-    if (!models.empty()) {
-        BatchOptions o;
-        o.refine = false;
-        const std::vector<Figures> figures = judged(models, o);
-        for (std::size_t j = 0; j < models.size(); ++j)
-            state_.store("evaluations", hashes[j], figures_text(figures[j]));
-        for (std::size_t k = 0; k < batch.size(); ++k)
-            if (model_of[k] < models.size()) out[k] = figures[model_of[k]];
-    }
+    if (models.empty()) return out;
+    const std::vector<Figures> figures = judged(models, o);
+    for (std::size_t j = 0; j < models.size(); ++j) state_.store(kind, hashes[j], figures_text(figures[j]));
+    for (std::size_t k = 0; k < cs.size(); ++k)
+        if (model_of[k] < models.size()) out[k] = figures[model_of[k]];
+    return out;
+}
+
+std::vector<Figures> Evaluator::evaluate(const std::vector<Candidate>& batch, const std::string& stage) {
+    BatchOptions o;
+    o.refine = false;
+    const std::vector<Figures> out = kept_or_run(batch, "evaluations", "plain", o, true, &cache_hits);
     for (std::size_t k = 0; k < batch.size(); ++k) evaluations.push_back(Evaluation{batch[k], out[k], stage});
     return out;
 }
@@ -242,39 +247,12 @@ Analysis Evaluator::dense_analysis(const NecModel& m) {
 }
 
 std::vector<Figures> Evaluator::dense(const std::vector<Candidate>& few) {
-    std::vector<Figures> out(few.size());
-    std::vector<NecModel> models;
-    std::vector<std::string> hashes;
-    std::vector<std::size_t> model_of(few.size(), few.size());
-    for (std::size_t k = 0; k < few.size(); ++k) {
-        BuiltCandidate b = build_candidate(s_, few[k], s_.space.model.points);
-        out[k] = b.figures;
-        if (!b.model) continue;
-        const std::string hash = text_hash("dense\n" + nec_deck(*b.model) + swr_ref_text(s_.swr_ref) + robust_text(s_));
-        if (const std::optional<std::string> held = state_.load("dense", hash)) {
-            if (const std::optional<Figures> f = figures_of(*held)) {
-                out[k] = *f;
-                continue;
-            }
-        }
-        const auto twin = std::find(hashes.begin(), hashes.end(), hash);
-        model_of[k] = static_cast<std::size_t>(twin - hashes.begin());
-        if (twin == hashes.end()) {
-            hashes.push_back(hash);
-            models.push_back(std::move(*b.model));
-        }
-    }
-    if (models.empty()) return out;
     // The refined sweep and the full sphere's average gain, as the analysis
     // that the report's reproduce line runs.
     BatchOptions o;
     o.refine = true;
     o.average_gain = true;
-    const std::vector<Figures> figures = judged(models, o);
-    for (std::size_t j = 0; j < models.size(); ++j) state_.store("dense", hashes[j], figures_text(figures[j]));
-    for (std::size_t k = 0; k < few.size(); ++k)
-        if (model_of[k] < models.size()) out[k] = figures[model_of[k]];
-    return out;
+    return kept_or_run(few, "dense", "dense", o, false, nullptr);
 }
 
 }  // namespace lpda::model

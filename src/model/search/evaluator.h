@@ -55,6 +55,12 @@ class Evaluator {
     double engine_seconds = 0;
 
   private:
+    // The candidates' figures kept under `kind` in the state folder (by
+    // `key` and the model's deck), the rest through one batch, a design
+    // twice in it run once; with `geometry_limits` a design over the span or
+    // element limit is not run at all. `hits` counts the figures kept.
+    std::vector<Figures> kept_or_run(const std::vector<Candidate>& cs, const char* kind, const char* key,
+                                     const BatchOptions& o, bool geometry_limits, int* hits);
     // The models' figures from one batch through the runner, each over its
     // tolerance trials with --robust.
     std::vector<Figures> judged(const std::vector<NecModel>& models, BatchOptions o);
