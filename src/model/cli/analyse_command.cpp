@@ -58,10 +58,7 @@ CLI::App* add_analyse_command(CLI::App& app, AnalyseOptions& o) {
 }
 
 int run_analyse(const AnalyseOptions& o) {
-    const ModelOptions options = model_options(o.model);
-    if (o.engine_timeout.given()) set_engine_timeout(o.engine_timeout.value);
-    if (const std::string twice = same_file_named_twice({{"--csv", o.csv_file}, {"--svg", o.svg_file}}); !twice.empty())
-        throw UsageError(twice);
+    const ModelOptions options = engine_run_options(o.model, o.engine_timeout, o.csv_file, o.svg_file);
     const ModelDesign design = checked_design(o.design, o.feeder);
     const NecModel model = checked_model(design, o.feeder, options);
     // The outputs are opened first, so that one that cannot be written is

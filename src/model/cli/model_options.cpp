@@ -4,6 +4,8 @@
 #include <stdexcept>
 
 #include "model/cli/command.h"
+#include "model/engine/engine_run.h"
+#include "model/report/output_file.h"
 
 namespace lpda::model::cli {
 
@@ -72,6 +74,15 @@ NecModel checked_model(const ModelDesign& design, const FeederOptions& feeder, c
                                  given);
     }
     return build_nec_model(design, options, LPDA_VERSION);
+}
+
+ModelOptions engine_run_options(const ModelCommandOptions& options, const Given<float>& engine_timeout,
+                                const std::string& csv_file, const std::string& svg_file) {
+    const ModelOptions o = model_options(options);
+    if (engine_timeout.given()) set_engine_timeout(engine_timeout.value);
+    if (const std::string twice = same_file_named_twice({{"--csv", csv_file}, {"--svg", svg_file}}); !twice.empty())
+        throw UsageError(twice);
+    return o;
 }
 
 }  // namespace lpda::model::cli

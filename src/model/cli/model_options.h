@@ -29,6 +29,12 @@ void add_model_options(CLI::App* app, ModelCommandOptions& options);
 // other.
 ModelOptions model_options(const ModelCommandOptions& options);
 
+// What every subcommand that runs the engine begins with: the model's
+// options, --engine-timeout set when given, and --csv and --svg checked not
+// to name one file. Throws UsageError.
+ModelOptions engine_run_options(const ModelCommandOptions& options, const Given<float>& engine_timeout,
+                                const std::string& csv_file, const std::string& svg_file);
+
 // The NEC-2 model of a design; a feeder the engine cannot model is said in
 // terms of the option that gave it (std::runtime_error).
 NecModel checked_model(const ModelDesign& design, const FeederOptions& feeder, const ModelOptions& options);

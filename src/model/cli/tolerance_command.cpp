@@ -68,10 +68,7 @@ CLI::App* add_tolerance_command(CLI::App& app, ToleranceOptions& o) {
 }
 
 int run_tolerance_command(const ToleranceOptions& o) {
-    const ModelOptions options = model_options(o.model);
-    if (o.engine_timeout.given()) set_engine_timeout(o.engine_timeout.value);
-    if (const std::string twice = same_file_named_twice({{"--csv", o.csv_file}, {"--svg", o.svg_file}}); !twice.empty())
-        throw UsageError(twice);
+    const ModelOptions options = engine_run_options(o.model, o.engine_timeout, o.csv_file, o.svg_file);
     ToleranceSettings s;
     s.errors = errors_of(o.errors);
     if (!s.errors.any())
