@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/engine/parallel_runner.h"
 #include "model/engine/runner_options.h"
 #include "runner_decks.h"
 
@@ -29,6 +30,24 @@ TEST(SplitWords, SplitsAsTheShellWouldWithNothingExpanded) {
     for (const Case& c : cases) EXPECT_EQ(split_words(c.line), c.words) << c.line;
     for (const std::string bad : {"'open", "--x=\"open", "a 'b\" c"})
         EXPECT_THROW(split_words(bad), RunnerUsageError) << bad;
+}
+
+// The decks GNU parallel's workers run at once, from the hosts file: a
+// line's "N/", else --jobs, else this machine's cores.
+TEST(ParallelSlots, CountEachLoginsNumberElseJobsElseTheCoresHere) {
+    Folder folder;
+    const std::string hosts = folder.path + "/hosts";
+    write_file(hosts,
+               "# the lab\n4/user@alpha\n\n  2/ssh -p 2222 user@beta  \nuser@gamma\n"
+               "ssh -o Port=2/3 user@delta\n");
+    struct Case {
+        int jobs, cores, slots;
+    };
+    for (const Case c : {Case{0, 6, 4 + 2 + 6 + 6}, Case{3, 6, 4 + 2 + 3 + 3}, Case{0, 1, 4 + 2 + 1 + 1}})
+        EXPECT_EQ(parallel_slots({hosts, c.jobs, 2}, c.cores), c.slots) << c.jobs << " " << c.cores;
+    const std::string none = folder.path + "/none";
+    write_file(none, "# nobody yet\n");
+    EXPECT_EQ(parallel_slots({none, 0, 2}, 8), 1);
 }
 
 TEST(MakeRunner, RefusesOptionsThatDoNotGoTogether) {

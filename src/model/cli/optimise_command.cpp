@@ -147,6 +147,7 @@ SearchSettings settings_of(const OptimiseOptions& o, const DesignRequest& base, 
     s.pareto = !o.pareto_file.empty();
     s.state_dir = o.state_dir;
     s.jobs = cli::local_jobs(o.runner);
+    s.slots = cli::runner_slots(o.runner);
     s.progress = isatty(2) != 0;
     return s;
 }

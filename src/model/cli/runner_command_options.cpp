@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include "model/engine/parallel_runner.h"
+
 namespace lpda::model::cli {
 
 void add_runner_options(CLI::App* app, RunnerOptions& o) {
@@ -30,6 +32,18 @@ int local_jobs(const RunnerOptions& o) {
     if (o.jobs > 0) return o.jobs;
     const long n = sysconf(_SC_NPROCESSORS_ONLN);
     return n > 0 ? static_cast<int>(n) : 1;
+}
+
+int runner_slots(const RunnerOptions& o) {
+    if (o.runner == "parallel") {
+        ParallelRunnerOptions p;
+        p.hosts_file = o.hosts;
+        p.jobs = o.jobs;
+        RunnerOptions here = o;
+        here.jobs = 0;
+        return parallel_slots(p, local_jobs(here));
+    }
+    return local_jobs(o);
 }
 
 // This machine's processes (--jobs of them, the cores by default), GNU

@@ -14,6 +14,11 @@ void add_runner_options(CLI::App* app, RunnerOptions& o);
 // The processes at once on this machine: --jobs, or the cores.
 int local_jobs(const RunnerOptions& o);
 
+// The decks the runner runs at once, for spreading a sweep over decks: the
+// local jobs, the hosts file's slots (GNU parallel), or --jobs or this
+// machine's cores (Slurm, whose nodes are not known here).
+int runner_slots(const RunnerOptions& o);
+
 // The runner the options name; throws RunnerUsageError (a usage error).
 Runner chosen_runner(const RunnerOptions& o);
 

@@ -78,9 +78,10 @@ int run_tolerance_command(const ToleranceOptions& o) {
     s.trials = o.trials;
     s.seed = o.seed;
     s.source_trials = o.source_trials;
-    // Four decks for every engine process here, so that a few big trials
-    // still keep them busy (a remote runner's slots are not known here).
-    if (o.runner.runner == "local") s.batching.min_tasks = 4 * local_jobs(o.runner);
+    // Four decks for every deck the runner runs at once, so that a few big
+    // trials still keep its processes busy (a Slurm cluster's slots are not
+    // known here).
+    if (o.runner.runner != "slurm") s.batching.min_tasks = 4 * runner_slots(o.runner);
     Runner runner;
     try {
         runner = chosen_runner(o.runner);

@@ -99,11 +99,13 @@ std::string reason_of(const std::vector<std::string>& pieces) {
     return pieces.empty() ? "" : pieces.back();
 }
 
-// The login lines of a hosts file (neither blank nor a comment), and the
-// login each names as GNU parallel's job log does: without its "N/".
+// The login lines of a hosts file (neither blank nor a comment), the login
+// each names as GNU parallel's job log does (without its "N/"), and its N
+// (0 where the line gives none).
 struct LoginLine {
     std::string line;
     std::string sshlogin;
+    int slots = 0;
 };
 
 std::vector<LoginLine> login_lines(const std::string& hosts) {
@@ -116,12 +118,26 @@ std::vector<LoginLine> login_lines(const std::string& hosts) {
         const std::size_t last = line.find_last_not_of(" \t\r");
         std::string login = line.substr(first, last + 1 - first);
         const std::size_t slash = login.find('/');
-        if (slash != std::string::npos && slash > 0 && login.find_first_not_of("0123456789") == slash)
+        int slots = 0;
+        if (slash != std::string::npos && slash > 0 && login.find_first_not_of("0123456789") == slash) {
+            slots = slash <= 6 ? std::stoi(login.substr(0, slash)) : 999999;
             login = login.substr(login.find_first_not_of(" \t", slash + 1));
-        logins.push_back({line, login});
+        }
+        logins.push_back({line, login, slots});
     }
     return logins;
 }
+
+}  // namespace
+
+int parallel_slots(const ParallelRunnerOptions& options, int cores_here) {
+    int slots = 0;
+    for (const LoginLine& l : login_lines(options.hosts_file))
+        slots += l.slots > 0 ? l.slots : options.jobs > 0 ? options.jobs : cores_here;
+    return std::max(1, std::min(slots, 999999));
+}
+
+namespace {
 
 struct Failure {
     std::size_t deck = 0;

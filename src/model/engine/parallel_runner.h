@@ -28,4 +28,9 @@ struct ParallelRunnerOptions {
 // run are ended, the local folder removed).
 Runner parallel_runner(const ParallelRunnerOptions& options);
 
+// How many decks the workers run at once: each login's "N/", else
+// `options.jobs`, else `cores_here` (GNU parallel's own default is the
+// worker's cores, which are not known here); at least one.
+int parallel_slots(const ParallelRunnerOptions& options, int cores_here);
+
 }  // namespace lpda::model

@@ -211,7 +211,7 @@ std::vector<Figures> Evaluator::judged(const std::vector<NecModel>& models, Batc
         else
             for (NecModel& t : robust_models(*s_.robust, m, s_.seed)) run.push_back(std::move(t));
     }
-    o.decks_per_model = decks_for(run, s_.jobs);
+    o.decks_per_model = decks_for(run, s_.slots > 0 ? s_.slots : s_.jobs);
     const std::vector<Analysis> analyses = timed_batch(run, o);
     engine_runs += static_cast<int>(run.size());
     const std::size_t each = s_.robust ? 1 + static_cast<std::size_t>(s_.robust->trials) : 1;

@@ -74,6 +74,7 @@ struct SearchSettings {
     bool pareto = false;    // NSGA-II over worst SWR, least gain and span
     std::string state_dir;  // "" for none: the cache lives in memory only
     int jobs = 1;           // for the dense checks on this machine
+    int slots = 0;          // the decks the runner runs at once (0: `jobs`), to spread a sweep over
     bool progress = false;  // a line per generation on standard error
     std::string version;
     std::optional<RobustSettings> robust;
