@@ -283,6 +283,25 @@ SearchResult run_search(const SearchSettings& s, const Runner& runner) {
         }
         return out;
     };
+    // The best `n` distinct modelled candidates so far, best first (the
+    // earlier of equals first).
+    auto best_distinct = [&](std::size_t n) {
+        std::vector<std::size_t> order(ev.evaluations.size());
+        for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return better(ev.evaluations[a].figures, ev.evaluations[b].figures);
+        });
+        std::vector<Candidate> few;
+        for (std::size_t k : order) {
+            if (few.size() >= n) break;
+            const Evaluation& e = ev.evaluations[k];
+            if (!e.figures.modelled) continue;
+            bool seen = false;
+            for (const Candidate& c : few) seen = seen || same_candidate(c, e.candidate);
+            if (!seen) few.push_back(e.candidate);
+        }
+        return few;
+    };
     auto progress = [&](const std::string& what) {
         if (!s.progress) return;
         const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -315,20 +334,7 @@ SearchResult run_search(const SearchSettings& s, const Runner& runner) {
         // COBYLA from the best few distinct designs of the population, each
         // with its share of the polish's budget and what the ones before it
         // left.
-        std::vector<std::size_t> order(ev.evaluations.size());
-        for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            return better(ev.evaluations[a].figures, ev.evaluations[b].figures);
-        });
-        std::vector<Candidate> starts;
-        for (std::size_t k : order) {
-            if (starts.size() >= polish_starts) break;
-            const Evaluation& e = ev.evaluations[k];
-            if (!e.figures.modelled) continue;
-            bool seen = false;
-            for (const Candidate& c : starts) seen = seen || same_candidate(c, e.candidate);
-            if (!seen) starts.push_back(e.candidate);
-        }
+        const std::vector<Candidate> starts = best_distinct(polish_starts);
         int left = polish;
         for (std::size_t k = 0; k < starts.size() && left > 0; ++k) {
             const int share = k + 1 == starts.size() ? left : left / static_cast<int>(starts.size() - k);
@@ -343,21 +349,7 @@ SearchResult run_search(const SearchSettings& s, const Runner& runner) {
     }
 
     // The final few: the best distinct candidates of the search, checked densely.
-    std::vector<std::size_t> order(ev.evaluations.size());
-    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return better(ev.evaluations[a].figures, ev.evaluations[b].figures);
-    });
-    std::vector<Candidate> few;
-    for (std::size_t k : order) {
-        if (few.size() >= 3) break;
-        const Evaluation& e = ev.evaluations[k];
-        if (!e.figures.modelled) continue;
-        bool seen = false;
-        for (const Candidate& c : few) seen = seen || same_candidate(c, e.candidate);
-        if (!seen) few.push_back(e.candidate);
-    }
-    for (const Candidate& c : few) dense_check(c);
+    for (const Candidate& c : best_distinct(3)) dense_check(c);
     std::vector<std::size_t> front;
     if (s.pareto) {
         // The front of the search's designs that meet the limits, checked
