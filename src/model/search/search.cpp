@@ -11,6 +11,7 @@
 #include "model/search/candidate.h"
 #include "model/search/evaluator.h"
 #include "model/search/robust.h"
+#include "model/search/span_fit.h"
 #include "model/state/state_folder.h"
 
 namespace lpda::model {
@@ -264,7 +265,9 @@ SearchResult run_search(const SearchSettings& s, const Runner& runner) {
     };
     const BatchFitness fitness = [&](const std::vector<std::vector<double>>& xs) {
         std::vector<Candidate> batch;
-        for (const std::vector<double>& x : xs) batch.push_back(candidate_of(sp, x));
+        // The population's SIGMA within the boom; the polish keeps the span
+        // as its constraint.
+        for (const std::vector<double>& x : xs) batch.push_back(candidate_of(sp, polishing ? x : fit_to_span(s, x)));
         const std::vector<Figures> figures = ev.evaluate(batch, stage);
         std::vector<std::vector<double>> out;
         for (const Figures& f : figures) {
