@@ -76,8 +76,13 @@ Run run_target(const Target& t, int jobs) {
 // The wall time against the engine's CPU time over the jobs (what the
 // engine alone would take on the jobs kept busy), side by side with the
 // evaluations a second, the cache's hits and the engine's share.
-void speed_rows(const std::string& name, const Run& run, int jobs) {
+// A 14-30 MHz search at the default budget has the ten minutes on six
+// cores as its target too.
+void speed_rows(const std::string& name, const Run& run, int jobs, bool ten_minutes) {
     const SearchResult& r = run.result;
+    if (ten_minutes)
+        print_row({name + ": wall time on " + std::to_string(jobs) + " jobs", fixed(run.wall, 1) + " s", "600.0 s",
+                   run.wall / 600, "<= 1.0x", run.wall <= 600 ? Verdict::pass : Verdict::miss});
     const double ideal = run.engine_cpu / jobs;
     print_row({name + ": wall / (engine CPU / jobs)", fixed(run.wall, 1) + " s", fixed(ideal, 1) + " s",
                ideal > 0 ? run.wall / ideal : 0, "<= 1.3x",
@@ -137,7 +142,7 @@ int main(int argc, char** argv) {
         Target t = targets.front();
         t.evaluations = speed_budget;
         const Run run = run_target(t, jobs);
-        speed_rows(std::to_string(speed_budget) + " evaluations", run, jobs);
+        speed_rows(std::to_string(speed_budget) + " evaluations", run, jobs, speed_budget == 1500);
     }
     print_section("Design search (lpda-model optimise), " + std::to_string(budget) + " evaluations each, " +
                   std::to_string(jobs) + " jobs");
@@ -163,7 +168,7 @@ int main(int argc, char** argv) {
                        fixed(r.formula.figures.least_gain_dbi, 2) + " / " + fixed(r.formula.figures.least_fb_db, 2),
                    0, target, reached ? Verdict::pass : Verdict::miss});
         print_note("best: lpda-model analyse " + analyse_options(s, shown.candidate));
-        speed_rows("  this search", run, jobs);
+        speed_rows("  this search", run, jobs, t.low == 14 && t.high == 30 && t.evaluations == 1500);
     }
     return 0;
 }

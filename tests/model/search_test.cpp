@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <sstream>
@@ -39,6 +40,22 @@ std::size_t files_in(const std::string& folder) {
          it.increment(ec))
         ++n;
     return n;
+}
+
+// The rows of the search's CSV below its heading, each split at its commas.
+std::vector<std::vector<std::string>> csv_rows(const std::string& text) {
+    std::vector<std::vector<std::string>> out;
+    std::istringstream lines(text);
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) {
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        std::string cell;
+        while (std::getline(cells, cell, ',')) fields.push_back(cell);
+        out.push_back(fields);
+    }
+    return out;
 }
 
 TEST(Search, the_same_seed_gives_the_same_report_and_csv_whatever_the_jobs) {
@@ -170,21 +187,7 @@ TEST(Search, robust_judges_every_design_over_its_own_trials) {
         << robust.out;
     EXPECT_EQ(plain.out.find("Robust:"), std::string::npos);
     // The CSV's rows: candidate (fields 3 to 8) and worst SWR (field 11).
-    auto rows = [](const std::string& text) {
-        std::vector<std::vector<std::string>> out;
-        std::istringstream lines(text);
-        std::string line;
-        std::getline(lines, line);
-        while (std::getline(lines, line)) {
-            std::vector<std::string> fields;
-            std::istringstream cells(line);
-            std::string cell;
-            while (std::getline(cells, cell, ',')) fields.push_back(cell);
-            out.push_back(fields);
-        }
-        return out;
-    };
-    const auto a = rows(test::read_file(plain_csv)), b = rows(test::read_file(robust_csv));
+    const auto a = csv_rows(test::read_file(plain_csv)), b = csv_rows(test::read_file(robust_csv));
     ASSERT_FALSE(a.empty());
     int compared = 0, worse = 0;
     for (std::size_t k = 0; k < std::min(a.size(), b.size()); ++k) {
@@ -198,6 +201,45 @@ TEST(Search, robust_judges_every_design_over_its_own_trials) {
     }
     EXPECT_GT(compared, 0);
     EXPECT_GT(worse, 0);
+}
+
+// After the population, a small swarm searches a box around its best: a
+// twentieth of each range (the defaults on 50-54 MHz) either side of it.
+TEST(Search, the_zoom_searches_a_box_around_the_populations_best) {
+    test::Folder f;
+    const test::Result r = test::run_model(search_args({"--jobs", "4", "--csv", f.path + "/e.csv"}, "200"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto rows = csv_rows(test::read_file(f.path + "/e.csv"));
+    // The population's best: modelled, no check FAILing, the least worst
+    // SWR, the first of equals.
+    const std::vector<std::string>* best = nullptr;
+    std::size_t zoom = 0;
+    for (const auto& row : rows) {
+        ASSERT_GE(row.size(), 15u);
+        if (row[1] == "zoom") ++zoom;
+        if (row[1].find_first_not_of("0123456789") != std::string::npos) continue;
+        if (row[14] != "yes" || row[13] == "FAIL") continue;
+        if (!best || std::stod(row[10]) < std::stod((*best)[10])) best = &row;
+    }
+    ASSERT_NE(best, nullptr);
+    EXPECT_EQ(zoom, 30u);
+    struct Range {
+        std::size_t field;
+        double low, high, step;
+    };
+    const Range ranges[] = {
+        {2, 42.5, 50, 0.01}, {3, 54, 64.8, 0.01}, {4, 0.8, 0.98, 0.0001}, {5, 0.03, 0.2, 0.0001}, {6, 100, 400, 1}};
+    bool moved = false;
+    for (const auto& row : rows) {
+        if (row[1] != "zoom") continue;
+        for (const Range& g : ranges) {
+            const double centre = std::stod((*best)[g.field]), v = std::stod(row[g.field]);
+            const double half = (g.high - g.low) / 20 + g.step / 2 + 1e-9;
+            EXPECT_LE(std::abs(v - centre), half) << "evaluation " << row[0] << " field " << g.field;
+            moved = moved || v != centre;
+        }
+    }
+    EXPECT_TRUE(moved);
 }
 
 // A design's robust figures: the bad side's percentile of its trials

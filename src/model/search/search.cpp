@@ -103,6 +103,28 @@ std::vector<double> variables_of(const SearchSpace& sp, const Candidate& c) {
     return x;
 }
 
+// The settings with each varied range narrowed to a box around `centre`: a
+// twentieth of the range either side, within the range.
+SearchSettings zoomed_settings(const SearchSettings& s, const std::vector<double>& centre) {
+    SearchSettings z = s;
+    std::size_t i = 0;
+    auto narrow = [&](Interval& range) {
+        const double half = (range.high - range.low) / 20;
+        range = {std::max(range.low, centre.at(i) - half), std::min(range.high, centre.at(i) + half)};
+        ++i;
+    };
+    for (Parameter q : s.space.vary) {
+        if (q == Parameter::band) {
+            narrow(z.space.design_low);
+            narrow(z.space.design_high);
+        } else if (q == Parameter::tau) narrow(z.space.tau);
+        else if (q == Parameter::sigma) narrow(z.space.sigma);
+        else if (q == Parameter::r0) narrow(z.space.r0);
+        else narrow(z.space.stub_mm);
+    }
+    return z;
+}
+
 }  // namespace
 
 bool meets_limits(const SearchSettings& s, const Figures& f) { return f.modelled && limit_violation(s, f) <= 0; }
@@ -220,9 +242,11 @@ SearchResult run_search(const SearchSettings& s, const Runner& runner) {
 
     // The budget: a population of 30 (2 and 5 full waves on 15 and 6 cores;
     // NSGA-II takes 32, a multiple of four), fewer for a small budget, and a
-    // fifth for the polish: COBYLA from the best three distinct designs in
-    // turn, each with its share and what the ones before it left unused;
-    // what the generations leave goes to the polish too.
+    // fifth for the polish: four fifths of it for a swarm of 10 in a box
+    // around the best, where the population's wide steps no longer help, and
+    // the rest for COBYLA from the best three distinct designs in turn, each
+    // with its share and what the ones before it left unused; what the
+    // generations leave goes to the polish too.
     const int wanted = s.pareto ? 32 : 30;
     const unsigned size = static_cast<unsigned>(std::min(wanted, std::max(8, (s.evaluations / 10) / 4 * 4)));
     const std::size_t polish_starts = 3;
@@ -232,7 +256,8 @@ SearchResult run_search(const SearchSettings& s, const Runner& runner) {
 
     std::string stage = "0";
     bool polishing = false;
-    std::optional<std::size_t> best_seen;  // into ev.evaluations
+    const SearchSettings* fit_within = &s;  // the ranges SIGMA is fitted to the boom in
+    std::optional<std::size_t> best_seen;   // into ev.evaluations
     // The dense checks are listed as the search finds them and run at its
     // end as one batch: they never steer the search, and together they keep
     // the runner's jobs busy through the refinement's small rounds.
@@ -267,7 +292,8 @@ SearchResult run_search(const SearchSettings& s, const Runner& runner) {
         std::vector<Candidate> batch;
         // The population's SIGMA within the boom; the polish keeps the span
         // as its constraint.
-        for (const std::vector<double>& x : xs) batch.push_back(candidate_of(sp, polishing ? x : fit_to_span(s, x)));
+        for (const std::vector<double>& x : xs)
+            batch.push_back(candidate_of(sp, polishing ? x : fit_to_span(*fit_within, x)));
         const std::vector<Figures> figures = ev.evaluate(batch, stage);
         std::vector<std::vector<double>> out;
         for (const Figures& f : figures) {
@@ -332,13 +358,30 @@ SearchResult run_search(const SearchSettings& s, const Runner& runner) {
         stage = std::to_string(k + 1);
     });
     if (polish > 0 && best_seen) {
+        // A small swarm in a box around the best, then COBYLA.
+        const SearchSettings zoomed = zoomed_settings(s, variables_of(sp, ev.evaluations[*best_seen].candidate));
+        const unsigned zoom_size = 10;
+        const int zoom_generations = std::max(0, (polish - polish / 5) / static_cast<int>(zoom_size) - 1);
+        if (zoom_generations > 0) {
+            stage = "zoom";
+            fit_within = &zoomed;
+            PopulationSearch z;
+            z.bounds = variable_bounds(zoomed.space);
+            z.size = zoom_size;
+            z.generations = zoom_generations;
+            z.seed = s.seed;
+            population_search(z, fitness, [&](int k) {
+                note_best();
+                progress("zoom " + std::to_string(k));
+            });
+            fit_within = &s;
+        }
         stage = "polish";
         polishing = true;
-        // COBYLA from the best few distinct designs of the population, each
-        // with its share of the polish's budget and what the ones before it
-        // left.
+        // COBYLA from the best few distinct designs so far, each with its
+        // share of what the swarm left and what the starts before it left.
         const std::vector<Candidate> starts = best_distinct(polish_starts);
-        int left = polish;
+        int left = polish - (zoom_generations > 0 ? static_cast<int>(zoom_size) * (zoom_generations + 1) : 0);
         for (std::size_t k = 0; k < starts.size() && left > 0; ++k) {
             const int share = k + 1 == starts.size() ? left : left / static_cast<int>(starts.size() - k);
             left -= local_polish(bounds, variables_of(sp, starts[k]), static_cast<unsigned>(constraint_count(s)), share,
