@@ -1,7 +1,6 @@
 // Fitting SIGMA to the boom, by the design calculations alone.
 #include "model/search/span_fit.h"
 
-#include <algorithm>
 #include <limits>
 
 #include "model/array/cutlist.h"
