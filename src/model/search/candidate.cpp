@@ -39,20 +39,27 @@ std::string trimmed(double value, int decimals) {
     return t;
 }
 
-std::vector<Interval> variable_bounds(const SearchSpace& s) {
-    std::vector<Interval> b;
+std::vector<Interval*> variable_ranges(SearchSpace& s) {
+    std::vector<Interval*> r;
     for (Parameter p : s.vary) {
         switch (p) {
             case Parameter::band:
-                b.push_back(s.design_low);
-                b.push_back(s.design_high);
+                r.push_back(&s.design_low);
+                r.push_back(&s.design_high);
                 break;
-            case Parameter::tau: b.push_back(s.tau); break;
-            case Parameter::sigma: b.push_back(s.sigma); break;
-            case Parameter::r0: b.push_back(s.r0); break;
-            case Parameter::stub: b.push_back(s.stub_mm); break;
+            case Parameter::tau: r.push_back(&s.tau); break;
+            case Parameter::sigma: r.push_back(&s.sigma); break;
+            case Parameter::r0: r.push_back(&s.r0); break;
+            case Parameter::stub: r.push_back(&s.stub_mm); break;
         }
     }
+    return r;
+}
+
+std::vector<Interval> variable_bounds(const SearchSpace& s) {
+    SearchSpace copy = s;
+    std::vector<Interval> b;
+    for (const Interval* range : variable_ranges(copy)) b.push_back(*range);
     return b;
 }
 

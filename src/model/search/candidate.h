@@ -13,6 +13,9 @@ namespace lpda::model {
 // and high edge), every other parameter one.
 std::vector<Interval> variable_bounds(const SearchSpace& s);
 
+// The same ranges in the same order, to change in place.
+std::vector<Interval*> variable_ranges(SearchSpace& s);
+
 Candidate candidate_of(const SearchSpace& s, const std::vector<double>& x);
 
 // The design the candidate describes, and the model of it over the

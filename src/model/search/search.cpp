@@ -107,20 +107,11 @@ std::vector<double> variables_of(const SearchSpace& sp, const Candidate& c) {
 // twentieth of the range either side, within the range.
 SearchSettings zoomed_settings(const SearchSettings& s, const std::vector<double>& centre) {
     SearchSettings z = s;
-    std::size_t i = 0;
-    auto narrow = [&](Interval& range) {
+    const std::vector<Interval*> ranges = variable_ranges(z.space);
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        Interval& range = *ranges[i];
         const double half = (range.high - range.low) / 20;
         range = {std::max(range.low, centre.at(i) - half), std::min(range.high, centre.at(i) + half)};
-        ++i;
-    };
-    for (Parameter q : s.space.vary) {
-        if (q == Parameter::band) {
-            narrow(z.space.design_low);
-            narrow(z.space.design_high);
-        } else if (q == Parameter::tau) narrow(z.space.tau);
-        else if (q == Parameter::sigma) narrow(z.space.sigma);
-        else if (q == Parameter::r0) narrow(z.space.r0);
-        else narrow(z.space.stub_mm);
     }
     return z;
 }
