@@ -102,8 +102,9 @@ int main(int argc, char** argv) {
     }
     const long cores = sysconf(_SC_NPROCESSORS_ONLN);
     const int jobs = static_cast<int>(std::clamp(cores, 1L, 6L));
-    // The budget of each target's search: the default 1500, or smaller for a quick look.
-    const int budget = argc > 1 ? std::atoi(argv[1]) : 1500;
+    // The budget of each target's search: the default, or smaller for a quick look.
+    const int default_budget = SearchSettings{}.evaluations;
+    const int budget = argc > 1 ? std::atoi(argv[1]) : default_budget;
     std::vector<Target> targets;
     {
         Target t{"14-30 MHz, span <= 6.6 m, <= 12 elements", 14, 30, {}, Goal::swr, 1.70, 5.2, 8.5, budget};
@@ -138,11 +139,11 @@ int main(int argc, char** argv) {
     // one, the wall time against the engine's own time over the jobs.
     print_section("Design search speed (lpda-model optimise, 14-30 MHz, the first target), " + std::to_string(jobs) +
                   " jobs");
-    for (int speed_budget : {1500, 100}) {
+    for (int speed_budget : {default_budget, 100}) {
         Target t = targets.front();
         t.evaluations = speed_budget;
         const Run run = run_target(t, jobs);
-        speed_rows(std::to_string(speed_budget) + " evaluations", run, jobs, speed_budget == 1500);
+        speed_rows(std::to_string(speed_budget) + " evaluations", run, jobs, speed_budget == default_budget);
     }
     print_section("Design search (lpda-model optimise), " + std::to_string(budget) + " evaluations each, " +
                   std::to_string(jobs) + " jobs");
@@ -168,7 +169,7 @@ int main(int argc, char** argv) {
                        fixed(r.formula.figures.least_gain_dbi, 2) + " / " + fixed(r.formula.figures.least_fb_db, 2),
                    0, target, reached ? Verdict::pass : Verdict::miss});
         print_note("best: lpda-model analyse " + analyse_options(s, shown.candidate));
-        speed_rows("  this search", run, jobs, t.low == 14 && t.high == 30 && t.evaluations == 1500);
+        speed_rows("  this search", run, jobs, t.low == 14 && t.high == 30 && t.evaluations == default_budget);
     }
     return 0;
 }

@@ -204,7 +204,7 @@ TEST(Search, robust_judges_every_design_over_its_own_trials) {
 }
 
 // After the population, a small swarm searches a box around its best: a
-// twentieth of each range (the defaults on 50-54 MHz) either side of it.
+// fourteenth of each range (the defaults on 50-54 MHz) either side of it.
 TEST(Search, the_zoom_searches_a_box_around_the_populations_best) {
     test::Folder f;
     const test::Result r = test::run_model(search_args({"--jobs", "4", "--csv", f.path + "/e.csv"}, "200"));
@@ -222,7 +222,7 @@ TEST(Search, the_zoom_searches_a_box_around_the_populations_best) {
         if (!best || std::stod(row[10]) < std::stod((*best)[10])) best = &row;
     }
     ASSERT_NE(best, nullptr);
-    EXPECT_EQ(zoom, 30u);
+    EXPECT_EQ(zoom, 40u);
     struct Range {
         std::size_t field;
         double low, high, step;
@@ -234,7 +234,7 @@ TEST(Search, the_zoom_searches_a_box_around_the_populations_best) {
         if (row[1] != "zoom") continue;
         for (const Range& g : ranges) {
             const double centre = std::stod((*best)[g.field]), v = std::stod(row[g.field]);
-            const double half = (g.high - g.low) / 20 + g.step / 2 + 1e-9;
+            const double half = (g.high - g.low) / 14 + g.step / 2 + 1e-9;
             EXPECT_LE(std::abs(v - centre), half) << "evaluation " << row[0] << " field " << g.field;
             moved = moved || v != centre;
         }

@@ -190,7 +190,7 @@ void add_optimise_options(CLI::App* app, OptimiseOptions& o) {
         ->type_name("swr|gain")
         ->check(CLI::IsMember({"swr", "gain"}))
         ->group(search);
-    app->add_option("--evaluations", o.evaluations, "the budget of evaluations (default 1500)")
+    app->add_option("--evaluations", o.evaluations, "the budget of evaluations (default 1200)")
         ->type_name("N")
         ->check(CLI::Range(8, 1000000))
         ->group(search);

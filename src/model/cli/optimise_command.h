@@ -25,7 +25,7 @@ struct OptimiseOptions {
     std::string swr_ref = "200";
     std::string goal = "swr";
     std::string pareto_file, csv_file, svg_file, state_dir;
-    int evaluations = 1500;
+    int evaluations = 1200;
     unsigned seed = 1;
     RunnerOptions runner;
     std::optional<double> robust;  // --robust P

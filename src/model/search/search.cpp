@@ -103,14 +103,18 @@ std::vector<double> variables_of(const SearchSpace& sp, const Candidate& c) {
     return x;
 }
 
+// The zoom's box reaches 1/zoom_reach_parts of each variable's range
+// either side of its centre.
+constexpr double zoom_reach_parts = 14;
+
 // The settings with each varied range narrowed to a box around `centre`: a
-// twentieth of the range either side, within the range.
+// fourteenth of the range either side, within the range.
 SearchSettings zoomed_settings(const SearchSettings& s, const std::vector<double>& centre) {
     SearchSettings z = s;
     const std::vector<Interval*> ranges = variable_ranges(z.space);
     for (std::size_t i = 0; i < ranges.size(); ++i) {
         Interval& range = *ranges[i];
-        const double half = (range.high - range.low) / 20;
+        const double half = (range.high - range.low) / zoom_reach_parts;
         range = {std::max(range.low, centre.at(i) - half), std::min(range.high, centre.at(i) + half)};
     }
     return z;
@@ -233,7 +237,7 @@ SearchResult run_search(const SearchSettings& s, const Runner& runner) {
 
     // The budget: a population of 30 (2 and 5 full waves on 15 and 6 cores;
     // NSGA-II takes 32, a multiple of four), fewer for a small budget, and a
-    // fifth for the polish: four fifths of it for a swarm of 10 in a box
+    // quarter for the polish: four fifths of it for a swarm of 10 in a box
     // around the best, where the population's wide steps no longer help, and
     // the rest for COBYLA from the best three distinct designs in turn, each
     // with its share and what the ones before it left unused; what the
@@ -241,7 +245,7 @@ SearchResult run_search(const SearchSettings& s, const Runner& runner) {
     const int wanted = s.pareto ? 32 : 30;
     const unsigned size = static_cast<unsigned>(std::min(wanted, std::max(8, (s.evaluations / 10) / 4 * 4)));
     const std::size_t polish_starts = 3;
-    const int population_budget = s.pareto ? s.evaluations : s.evaluations - s.evaluations / 5;
+    const int population_budget = s.pareto ? s.evaluations : s.evaluations - s.evaluations / 4;
     const int generations = std::max(0, population_budget / static_cast<int>(size) - 1);
     const int polish = s.pareto ? 0 : s.evaluations - static_cast<int>(size) * (generations + 1);
 

@@ -69,7 +69,7 @@ struct SearchSettings {
     Limits limits;
     Goal goal = Goal::swr;
     double swr_ref = 200;
-    int evaluations = 1500;
+    int evaluations = 1200;
     unsigned seed = 1;
     bool pareto = false;    // NSGA-II over worst SWR, least gain and span
     std::string state_dir;  // "" for none: the cache lives in memory only
