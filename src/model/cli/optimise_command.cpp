@@ -190,7 +190,8 @@ void add_optimise_options(CLI::App* app, OptimiseOptions& o) {
         ->type_name("swr|gain")
         ->check(CLI::IsMember({"swr", "gain"}))
         ->group(search);
-    app->add_option("--evaluations", o.evaluations, "the budget of evaluations (default 1200)")
+    app->add_option("--evaluations", o.evaluations,
+                    "the budget of evaluations (default " + std::to_string(SearchSettings{}.evaluations) + ")")
         ->type_name("N")
         ->check(CLI::Range(8, 1000000))
         ->group(search);

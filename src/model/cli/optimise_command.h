@@ -12,6 +12,7 @@
 #include "model/cli/model_options.h"
 #include "model/engine/runner_options.h"
 #include "model/nec/nec_model.h"
+#include "model/search/search.h"
 
 namespace lpda::model {
 
@@ -25,7 +26,7 @@ struct OptimiseOptions {
     std::string swr_ref = "200";
     std::string goal = "swr";
     std::string pareto_file, csv_file, svg_file, state_dir;
-    int evaluations = 1200;
+    int evaluations = SearchSettings{}.evaluations;
     unsigned seed = 1;
     RunnerOptions runner;
     std::optional<double> robust;  // --robust P
