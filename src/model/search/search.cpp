@@ -107,8 +107,8 @@ std::vector<double> variables_of(const SearchSpace& sp, const Candidate& c) {
 // either side of its centre.
 constexpr double zoom_reach_parts = 14;
 
-// The settings with each varied range narrowed to a box around `centre`: a
-// fourteenth of the range either side, within the range.
+// The settings with each varied range narrowed to the zoom's box around
+// `centre`, within the range.
 SearchSettings zoomed_settings(const SearchSettings& s, const std::vector<double>& centre) {
     SearchSettings z = s;
     const std::vector<Interval*> ranges = variable_ranges(z.space);
